@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs everything Tessary needs to build, run and test on Debian 12: Debian packages, then the
+# page build's npm packages. Safe to run again: apt and npm skip what is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
+  libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libpugixml-dev libmodest-dev
+  libpcre2-dev libzip-dev libpng-dev libwebp-dev libbrotli-dev brotli libfmt-dev libasio-dev libidn2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  clang libclang-rt-14-dev
+  xvfb xauth dbus dbus-x11 gnome-keyring at-spi2-core xclip xdotool
+  python3 python3-bs4 python3-soupsieve
+)
+# Some machines carry a Node.js build of their own that bundles npm; take Debian's only where none is.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm from Debian is older than the one some machines carry; either runs `npm ci`.
+if [ -f web/package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+if [ -f tests/e2e/package-lock.json ]; then
+  (cd tests/e2e && npm ci --no-audit --no-fund --loglevel=error)
+fi

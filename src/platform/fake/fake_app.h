@@ -1,0 +1,121 @@
+#pragma once
+// An in-memory application handle for tests: windows are records, events and opened URLs are
+// recorded, the main loop runs posted work when a test pumps it, dialogs answer what the test set.
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/app_handle.h"
+
+namespace tessary::platform {
+
+struct FakeWindow {
+  WindowSpec spec;
+  bool visible = true;
+  bool minimized = false;
+  bool focused = false;
+  bool maximized = false;
+  bool always_on_top = false;
+  bool all_workspaces = false;
+  int dragging = 0;
+  Position position;
+  Theme theme = Theme::System;
+  std::optional<RgbaImage> icon;
+};
+
+struct EmittedEvent {
+  std::string target;  // empty: every window
+  std::string event;
+  Json payload;
+};
+
+class FakeApp final : public AppHandle, Windows, Events, MainLoop, Dialogs, Opener, SystemPaths,
+                      Clipboard, CredentialStore {
+ public:
+  Windows& windows() override { return *this; }
+  Events& events() override { return *this; }
+  MainLoop& main_loop() override { return *this; }
+  Dialogs& dialogs() override { return *this; }
+  Opener& opener() override { return *this; }
+  SystemPaths& paths() override { return *this; }
+  Clipboard& clipboard() override { return *this; }
+  CredentialStore& credentials() override { return *this; }
+
+  // Windows
+  Result<void> create(const WindowSpec& spec) override;
+  bool exists(const std::string& label) const override;
+  Result<void> show(const std::string& label) override;
+  Result<void> hide(const std::string& label) override;
+  Result<void> unminimize(const std::string& label) override;
+  Result<void> focus(const std::string& label) override;
+  Result<void> close(const std::string& label) override;
+  Result<void> set_size(const std::string& label, int width, int height) override;
+  Result<void> set_position(const std::string& label, Position p) override;
+  Result<Position> outer_position(const std::string& label) const override;
+  Result<void> set_theme(const std::string& label, Theme theme) override;
+  Result<void> start_dragging(const std::string& label) override;
+  Result<void> toggle_maximize(const std::string& label) override;
+  Result<void> set_always_on_top(const std::string& label, bool on) override;
+  Result<void> set_on_all_workspaces(const std::string& label, bool on) override;
+  Result<void> set_icon(const std::string& label, const RgbaImage& icon) override;
+
+  // Events
+  void emit(std::string_view event, const Json& payload) override;
+  void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
+
+  // MainLoop
+  void post(std::function<void()> task) override;
+  void exit(int code) override;
+  // Runs posted work until none is left; returns how many tasks ran.
+  int pump();
+
+  // Dialogs
+  std::vector<std::string> open(const std::string& parent, const OpenDialogOptions& o) override;
+  std::optional<std::string> save(const std::string& parent, const SaveDialogOptions& o) override;
+  bool message(const std::string& parent, const MessageOptions& o) override;
+
+  // Opener
+  Result<void> open_url(const std::string& url) override;
+  Result<void> reveal(const std::string& path) override;
+
+  // SystemPaths
+  Result<std::filesystem::path> app_data_dir() const override;
+  Result<std::filesystem::path> pictures_dir() const override;
+
+  // Clipboard
+  Result<std::optional<std::string>> read_text() override;
+
+  // CredentialStore
+  Result<std::optional<std::string>> read(const std::string& name) override;
+  Result<void> write(const std::string& name, const std::string& secret) override;
+  Result<void> remove(const std::string& name) override;
+
+  // What tests set and read. Guarded by `mutex` where other threads may touch it.
+  mutable std::mutex mutex;
+  std::map<std::string, FakeWindow> window_records;
+  std::vector<EmittedEvent> emitted;
+  std::optional<int> exit_code;
+  std::vector<std::string> opened_urls;
+  std::vector<std::string> revealed_paths;
+  std::vector<std::string> next_open_answer;
+  std::optional<std::string> next_save_answer;
+  bool next_message_answer = true;
+  std::vector<MessageOptions> messages_shown;
+  std::filesystem::path app_data = "/tmp/tessary-fake-app-data";
+  std::filesystem::path pictures = "/tmp/tessary-fake-pictures";
+  Result<std::optional<std::string>> clipboard_text = std::optional<std::string>{};
+  std::map<std::string, std::string> secrets;
+  std::optional<std::string> credential_failure;  // every store call fails with this text
+
+  std::vector<EmittedEvent> events_named(std::string_view event) const;
+
+ private:
+  Result<FakeWindow*> window(const std::string& label);
+  std::deque<std::function<void()>> posted_;
+};
+
+}  // namespace tessary::platform

@@ -1,0 +1,84 @@
+#include "shell/command_args.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+namespace tessary {
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view cause) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, cause);
+}
+
+std::string invalid_type(const Json& found, std::string_view expected) {
+  std::string what;
+  switch (found.type()) {
+    case Json::value_t::null: what = "null"; break;
+    case Json::value_t::boolean: what = fmt::format("boolean `{}`", found.get<bool>()); break;
+    case Json::value_t::string: what = fmt::format("string {}", found.dump()); break;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: what = fmt::format("integer `{}`", found.dump()); break;
+    case Json::value_t::number_float: what = fmt::format("floating point `{}`", found.dump()); break;
+    case Json::value_t::array: what = "sequence"; break;
+    case Json::value_t::object: what = "map"; break;
+    default: what = "value"; break;
+  }
+  return fmt::format("invalid type: {}, expected {}", what, expected);
+}
+
+Result<const Json*> Args::required(std::string_view key) const {
+  if (json_.is_object()) {
+    auto it = json_.find(key);
+    if (it != json_.end()) return &*it;
+  }
+  return fail(invalid_args(key, command_,
+                           fmt::format("command {} missing required key {}", command_, key)));
+}
+
+Result<const Json*> Args::value(std::string_view key) const { return required(key); }
+
+Result<std::string> Args::text(std::string_view key) const {
+  auto v = required(key);
+  if (!v) return fail(v.error());
+  if (!(*v)->is_string()) return fail(invalid_args(key, command_, invalid_type(**v, "a string")));
+  return (*v)->get<std::string>();
+}
+
+Result<std::optional<std::string>> Args::optional_text(std::string_view key) const {
+  if (!json_.is_object()) return std::optional<std::string>{};
+  auto it = json_.find(key);
+  if (it == json_.end() || it->is_null()) return std::optional<std::string>{};
+  if (!it->is_string()) return fail(invalid_args(key, command_, invalid_type(*it, "a string")));
+  return std::optional<std::string>(it->get<std::string>());
+}
+
+Result<bool> Args::boolean(std::string_view key) const {
+  auto v = required(key);
+  if (!v) return fail(v.error());
+  if (!(*v)->is_boolean()) return fail(invalid_args(key, command_, invalid_type(**v, "a boolean")));
+  return (*v)->get<bool>();
+}
+
+Result<double> Args::number(std::string_view key) const {
+  auto v = required(key);
+  if (!v) return fail(v.error());
+  if (!(*v)->is_number()) return fail(invalid_args(key, command_, invalid_type(**v, "f64")));
+  return (*v)->get<double>();
+}
+
+Result<std::int64_t> Args::integer(std::string_view key) const {
+  auto v = required(key);
+  if (!v) return fail(v.error());
+  const Json& j = **v;
+  if (j.is_number_integer() && !j.is_number_unsigned()) return j.get<std::int64_t>();
+  if (j.is_number_unsigned() &&
+      j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
+    return static_cast<std::int64_t>(j.get<std::uint64_t>());
+  }
+  if (j.is_number_unsigned()) {
+    return fail(invalid_args(key, command_,
+                             fmt::format("invalid value: integer `{}`, expected i64", j.dump())));
+  }
+  return fail(invalid_args(key, command_, invalid_type(j, "i64")));
+}
+
+}  // namespace tessary

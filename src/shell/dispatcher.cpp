@@ -1,0 +1,63 @@
+#include "shell/dispatcher.h"
+
+#include <exception>
+#include <fmt/format.h>
+#include <string>
+#include <unordered_map>
+
+#include "shell/runtime.h"
+
+namespace tessary {
+namespace {
+
+const std::unordered_map<std::string_view, const CommandSpec*>& command_index() {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const CommandSpec*> map;
+    for (auto list : {shell_commands(), library_commands(), archiving_commands()}) {
+      for (const CommandSpec& spec : list) map.emplace(spec.name, &spec);
+    }
+    return map;
+  }();
+  return index;
+}
+
+Result<Json> run_body(const CommandSpec& spec, const CommandContext& ctx, const Json& args) {
+  try {
+    return spec.body(ctx, Args(args, spec.name));
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+}  // namespace
+
+std::string command_not_found(std::string_view name) {
+  return fmt::format("Command {} not found", name);
+}
+
+bool handle_invoke(const CommandContext& ctx, Invocation invocation) {
+  const auto& index = command_index();
+  auto it = index.find(invocation.command);
+  if (it == index.end()) return false;
+  const CommandSpec& spec = *it->second;
+  if (spec.runs == Runs::Main) {
+    invocation.reply.send(run_body(spec, ctx, invocation.args));
+    return true;
+  }
+  ctx.runtime.spawn([&spec, app = &ctx.app, state = ctx.state, runtime = &ctx.runtime,
+                     inv = std::move(invocation)]() mutable {
+    const CommandContext task_ctx{*app, state, *runtime, inv.window_label};
+    inv.reply.send(run_body(spec, task_ctx, inv.args));
+  });
+  return true;
+}
+
+void reply_count(ReplyChannel& reply, Result<std::uint64_t> count) {
+  if (count) {
+    reply.send(Json(*count));
+  } else {
+    reply.send(fail(count.error()));
+  }
+}
+
+}  // namespace tessary

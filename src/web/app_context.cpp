@@ -1,0 +1,1 @@
+// Application configuration: filled in by the configuration work.
