@@ -36,6 +36,7 @@ struct CommandSpec {
 // Each subsystem lists its own commands next to their bodies.
 std::span<const CommandSpec> shell_commands();
 std::span<const CommandSpec> library_commands();
+std::span<const CommandSpec> capture_commands();
 std::span<const CommandSpec> archiving_commands();
 
 }  // namespace tessary

@@ -13,7 +13,7 @@ namespace {
 const std::unordered_map<std::string_view, const CommandSpec*>& command_index() {
   static const auto index = [] {
     std::unordered_map<std::string_view, const CommandSpec*> map;
-    for (auto list : {shell_commands(), library_commands(), archiving_commands()}) {
+    for (auto list : {shell_commands(), library_commands(), capture_commands(), archiving_commands()}) {
       for (const CommandSpec& spec : list) map.emplace(spec.name, &spec);
     }
     return map;
