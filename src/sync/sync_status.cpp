@@ -1,0 +1,1 @@
+// The sync engine lands here; the status record is header-only.
