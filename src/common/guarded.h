@@ -54,9 +54,9 @@ class Guarded {
     if (poisoned_) fatal_poisoned(name_);
     return Access<std::shared_lock<Mutex>>(*this, std::move(l));
   }
-  // Locks without the fatal rule; `nullptr`-like empty optional when poisoned.
+  // Locks without the fatal rule, for the one caller that treats a poisoned value as absent.
   template <class F>
-  bool try_with(F&& f) {
+  bool try_with(F&& f) {  // false, without calling f, when poisoned
     std::unique_lock l(mutex_);
     if (poisoned_) return false;
     Access<std::unique_lock<Mutex>> a(*this, std::move(l));

@@ -9,11 +9,20 @@
 
 namespace tessary {
 
+// How a library file fared at load. An unreadable file (present but not readable as its record)
+// is never replaced unseen: the first save moves it aside under a time-stamped name.
+struct FileLoad {
+  bool unreadable = false;  // present at load but could not be read; the defaults stand in for it
+  bool set_aside = false;   // the unreadable file has been moved aside
+};
+
 struct LibraryData {
   std::filesystem::path library_dir;
-  std::vector<Item> items;
+  std::vector<Item> items;  // file order; captures append at the end
   Settings settings;
   Collections collections;
+  FileLoad items_file;
+  FileLoad collections_file;
 };
 
 }  // namespace tessary

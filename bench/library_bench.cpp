@@ -1,0 +1,132 @@
+// The library at 10k and 100k items: start-up load, the list reply, one capture.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/raw_json.h"
+#include "library/item_json.h"
+#include "library/library_events.h"
+#include "library/library_files.h"
+#include "library/new_item.h"
+#include "platform/fake/fake_app.h"
+#include "shell/app_state.h"
+#include "shell/dispatcher.h"
+#include "shell/runtime.h"
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+// About 1 KB per item in items.json: a Chinese note of a few sentences, three images, two tags.
+Item synthetic_item(int n) {
+  Item item =
+      new_item("https://www.xiaohongshu.com/explore/" + std::to_string(100000000 + n), "小红书");
+  item.title = "周末去海边的第" + std::to_string(n) + "次旅行 \"记录\"";
+  item.text.clear();
+  for (int k = 0; k < 5; ++k) item.text += "今天天气很好，我们沿着海岸线走了很久。\n";
+  item.text += "#旅行# #海边# tab\there";
+  item.author = "作者" + std::to_string(n % 500);
+  item.createdAt -= std::chrono::seconds(n * 37 % 100000);
+  item.status = n % 50 == 0 ? ItemStatus::Failed : ItemStatus::Ready;
+  if (item.status == ItemStatus::Failed) item.error = "网络错误";
+  for (int a = 1; a <= 3; ++a) {
+    item.assets.push_back(
+        {a == 3 ? AssetKind::Live : AssetKind::Image,
+         "media/" + item.id + "/" + std::to_string(a) + ".jpg",
+         a == 3 ? std::optional<std::string>("media/" + item.id + "/3.mov") : std::nullopt});
+  }
+  item.tags = {"旅行", "tag" + std::to_string(n % 20)};
+  item.favorite = n % 7 == 0;
+  item.likeCount = "1.2万";
+  item.commentCount = std::to_string(n % 1000);
+  return item;
+}
+
+// A library folder with items.json and one media folder per item, made once per size.
+fs::path synthetic_library(int count) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("tessary-bench-library-" + std::to_string(count));
+  if (fs::exists(dir / "items.json")) return dir;
+  fs::create_directories(dir / "media");
+  std::vector<Item> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (int n = 0; n < count; ++n) {
+    items.push_back(synthetic_item(n));
+    const fs::path media = dir / "media" / items.back().id;
+    fs::create_directories(media);
+    std::ofstream(media / "1.jpg") << "jpeg";
+  }
+  std::ofstream(dir / "items.json", std::ios::binary) << items_pretty_text(items);
+  return dir;
+}
+
+void BM_LoadLibrary(benchmark::State& state) {
+  const fs::path dir = synthetic_library(static_cast<int>(state.range(0)));
+  std::size_t items = 0;
+  for (auto _ : state) {
+    LibraryData library = load_library(dir);
+    items = library.items.size();
+    benchmark::DoNotOptimize(library);
+  }
+  state.counters["items"] = static_cast<double>(items);
+  state.counters["fileMB"] = static_cast<double>(fs::file_size(dir / "items.json")) / 1e6;
+}
+
+void BM_ListItemsReply(benchmark::State& state) {
+  const fs::path dir = synthetic_library(static_cast<int>(state.range(0)));
+  platform::FakeApp app;
+  Runtime runtime{1};
+  auto app_state =
+      std::make_shared<AppState>(dir / "rules.json", nullptr, load_library(dir), Rules{});
+  const CommandContext ctx{app, app_state, runtime, "main"};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::optional<Result<Json>> reply;
+    handle_invoke(ctx, Invocation{"list_items", Json::object(), "main",
+                                  ReplyChannel([&](Result<Json> r) { reply = std::move(r); })});
+    const std::string* text = reply && *reply ? raw_json_text(**reply) : nullptr;
+    bytes = text ? text->size() : 0;
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["replyMB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_CaptureOne(benchmark::State& state) {
+  const fs::path source = synthetic_library(static_cast<int>(state.range(0)));
+  const fs::path dir = fs::temp_directory_path() / "tessary-bench-capture";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "media");
+  fs::copy_file(source / "items.json", dir / "items.json");
+  platform::FakeApp app;
+  auto app_state =
+      std::make_shared<AppState>(dir / "rules.json", nullptr, load_library(dir), Rules{});
+  int n = 0;
+  for (auto _ : state) {
+    Item item = new_item("https://x.com/a/status/" + std::to_string(++n), "X");
+    {
+      auto library = app_state->library_store.lock();
+      library->items.push_back(std::move(item));
+      benchmark::DoNotOptimize(save_items(*library));
+    }
+    emit_library_changed(app, *app_state);
+    state.PauseTiming();
+    app_state->library_store.lock()->items.pop_back();
+    state.ResumeTiming();
+  }
+  fs::remove_all(dir);
+}
+
+BENCHMARK(BM_LoadLibrary)->Arg(10'000)->Arg(100'000)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListItemsReply)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureOne)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessary
+
+BENCHMARK_MAIN();

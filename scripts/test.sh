@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test suite: the sanitizer build of the unit tests first, then the
+# full build (unit, platform, page and end-to-end tests). Starts its own X server and session bus
+# when the machine has none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+if [ -z "${TESSARY_TEST_SESSION:-}" ]; then
+  bash scripts/install-deps.sh
+  export TESSARY_TEST_SESSION=1
+  # A private keyring and data folder for the Secret Service and the program under test.
+  export XDG_DATA_HOME="$(mktemp -d /tmp/tessary-test-data.XXXXXX)"
+  if [ -z "${DISPLAY:-}" ]; then
+    display=:$((90 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    export DISPLAY=$display
+    for _ in $(seq 1 50); do
+      [ -S "/tmp/.X11-unix/X${display#:}" ] && break
+      sleep 0.1
+    done
+  fi
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    dbus-run-session -- bash "$0" "$@"
+    exit $?
+  fi
+  bash "$0" "$@"
+  exit $?
+fi
+
+# Inside the session: unlock a keyring for the Secret Service tests.
+echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+
+cmake -S . -B build-asan -G Ninja -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_APP=OFF \
+  -DTESSARY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ctest -L unit --output-on-failure -j "$jobs")
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+cd build && ctest --output-on-failure -j "$jobs"

@@ -1,0 +1,46 @@
+#pragma once
+// Extraction of a note (title, text, author, images, Live Photos, video) from a fetched page by its
+// site rule: the page's JSON state first, then CSS selectors and patterns over the raw page, then
+// the page's meta tags, then the same text clean-up for every page.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archiving/html_document.h"
+#include "archiving/rules.h"
+#include "archiving/sorted_json.h"
+
+namespace tessary {
+
+struct LivePhoto {
+  std::string image;  // the still picture
+  std::string video;  // its motion part
+  bool operator==(const LivePhoto&) const = default;
+};
+
+struct ExtractedNote {
+  std::string final_url;
+  std::string host;
+  std::string title;
+  std::string text;
+  std::vector<std::string> images;
+  std::vector<LivePhoto> live_photos;
+  std::optional<std::string> author;
+  std::optional<std::string> video;
+};
+
+// The note of one page; never fails (a page with nothing readable gives empty texts, no media).
+ExtractedNote extract_note(std::string_view final_url, std::string_view host, std::string_view page,
+                           const SiteRule* rule);
+
+// The JSON value that the page's script assigns to the variable (`name = {...}</script>`).
+std::optional<SortedJson> read_state_variable(std::string_view page, std::string_view name);
+
+// The steps of `extract_note`, in its order.
+void extract_state_note(const SortedJson& state, const SiteRule& rule, ExtractedNote& note);
+void extract_page_fields(const HtmlDocument& document, std::string_view page, const SiteRule& rule,
+                         ExtractedNote& note);
+void finish_note_text(const HtmlDocument& document, const SiteRule* rule, ExtractedNote& note);
+
+}  // namespace tessary

@@ -1,0 +1,73 @@
+#pragma once
+// Regular expressions for site rules and text clean-up, on PCRE2: UTF-8 with Unicode properties
+// (\d, \s, \w and \b are Unicode-aware), "$" only at the very end of the text, and match, depth and
+// heap limits so that a pattern from a user's rule file cannot keep the archive task busy for ever.
+// When the engine gives up, the scan reports it instead of running on.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary {
+
+// One match: group 0 is the whole match; a group that took no part in the match is none.
+class RegexMatch {
+ public:
+  // `offsets`: start and end byte offset of each group, group 0 first.
+  RegexMatch(std::string_view subject, std::vector<std::size_t> offsets)
+      : subject_(subject), offsets_(std::move(offsets)) {}
+  std::uint32_t group_count() const { return static_cast<std::uint32_t>(offsets_.size() / 2); }
+  std::optional<std::string_view> group(std::uint32_t n) const;
+  std::size_t start() const { return offsets_[0]; }
+  std::size_t end() const { return offsets_[1]; }
+
+ private:
+  std::string_view subject_;
+  std::vector<std::size_t> offsets_;
+};
+
+enum class ScanEnd { Finished, Stopped, EngineGaveUp };
+
+class Regex {
+ public:
+  // None when the pattern does not compile. `jit` compiles to machine code, which pays off for
+  // searches over whole pages and not for short texts.
+  static std::optional<Regex> compile(std::string_view pattern, bool jit = false);
+  // Compiles with JIT when the subject is long enough for it to pay.
+  static std::optional<Regex> compile_for(std::string_view pattern, std::string_view subject);
+
+  // Number of capture groups, group 0 included.
+  std::uint32_t group_count() const;
+
+  // The first match; none when there is none or the engine gave up (`gave_up` tells which, when
+  // given).
+  std::optional<RegexMatch> find(std::string_view subject, bool* gave_up = nullptr) const;
+
+  // Visits every non-overlapping match from the start, in order. An empty match advances the next
+  // search by one UTF-8 character, and an empty match right where the previous match ended is
+  // passed over. The visitor returns false to stop.
+  ScanEnd for_each(std::string_view subject,
+                   const std::function<bool(const RegexMatch&)>& visit) const;
+
+  // Every non-overlapping match replaced by `replacement(match)`; none when the engine gave up.
+  std::optional<std::string> replace_all(
+      std::string_view subject,
+      const std::function<std::string(const RegexMatch&)>& replacement) const;
+  std::optional<std::string> replace_all(std::string_view subject,
+                                         std::string_view replacement) const;
+
+ private:
+  struct Compiled;
+  class Searcher;
+  explicit Regex(std::shared_ptr<const Compiled> c) : compiled_(std::move(c)) {}
+  std::shared_ptr<const Compiled> compiled_;
+};
+
+// Byte length of the UTF-8 character starting at `at` (1 for a stray byte, 0 at the end).
+std::size_t utf8_char_length(std::string_view text, std::size_t at);
+
+}  // namespace tessary

@@ -1,0 +1,20 @@
+#pragma once
+// UTF-8 text: validity, white space in the Unicode sense (the White_Space property), characters.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessary {
+
+bool is_valid_utf8(std::string_view text);
+bool is_unicode_space(char32_t c);
+// Byte length of the white-space character at `at`, 0 when there is none there.
+std::size_t space_length_at(std::string_view text, std::size_t at);
+// The text without white space at both ends.
+std::string_view trim_unicode(std::string_view text);
+// The pieces between runs of white space, joined with one space (so also trimmed).
+std::string collapse_unicode_space(std::string_view text);
+// The first `count` characters (Unicode scalar values), or the whole text when it is shorter.
+std::string_view first_chars(std::string_view text, std::size_t count);
+
+}  // namespace tessary

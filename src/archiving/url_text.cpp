@@ -1,0 +1,50 @@
+#include "archiving/url_text.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "archiving/regex.h"
+#include "archiving/text_cleanup.h"
+
+namespace tessary {
+
+std::string unescape_js(std::string_view text) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kEscapes{{
+      {"\\u002F", "/"},
+      {"\\/", "/"},
+      {"\\x26amp;", "&"},
+      {"\\x26", "&"},
+      {"&amp;", "&"},
+  }};
+  std::string current(text);
+  for (const auto& [from, to] : kEscapes) {
+    if (current.find(from) != std::string::npos) current = replace_every(current, from, to);
+  }
+  if (current.starts_with("http://")) current.replace(0, 7, "https://");
+  return current;
+}
+
+std::string apply_rewrites(const std::vector<Rewrite>& rewrites, std::string_view url) {
+  for (const Rewrite& rewrite : rewrites) {
+    const auto regex = Regex::compile(rewrite.pattern);
+    if (!regex) continue;
+    const auto match = regex->find(url);
+    if (!match) continue;
+    std::string result = rewrite.template_;
+    for (std::uint32_t n = regex->group_count(); n-- > 0;) {
+      const std::string marker = "$" + std::to_string(n);
+      if (result.find(marker) == std::string::npos) continue;
+      result = replace_every(result, marker, match->group(n).value_or(std::string_view{}));
+    }
+    return result;
+  }
+  return std::string(url);
+}
+
+void push_unique(std::vector<std::string>& list, std::string text) {
+  if (text.empty() || std::find(list.begin(), list.end(), text) != list.end()) return;
+  list.push_back(std::move(text));
+}
+
+}  // namespace tessary

@@ -1,0 +1,130 @@
+#include "library/capture.h"
+
+#include <algorithm>
+
+#include "archiving/hashtags.h"
+#include "archiving/unicode_text.h"
+#include "library/archive_start.h"
+#include "library/clipboard_reader.h"
+#include "library/library_events.h"
+#include "library/library_files.h"
+#include "library/link.h"
+#include "library/new_item.h"
+#include "library/platform_name.h"
+#include "library/url.h"
+#include "platform/app_handle.h"
+#include "shell/app_state.h"
+
+namespace tessary {
+namespace {
+
+constexpr std::string_view kTextSourceName = "文字";
+constexpr std::size_t kTitleChars = 40;
+
+// The first line that is not blank, trimmed and cut to 40 characters; "文字" when there is none.
+std::string text_item_title(std::string_view text) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = trim_unicode(text.substr(start, end - start));
+    if (!line.empty()) return std::string(first_chars(line, kTitleChars));
+    start = end + 1;
+  }
+  return std::string(kTextSourceName);
+}
+
+}  // namespace
+
+CaptureTarget default_capture_target() {
+  return CaptureTarget{"收件箱", {}};
+}
+
+CaptureTarget shortcut_capture_target(AppState& state) {
+  auto library = state.library_store.lock();
+  return CaptureTarget{library->settings.shortcutCollection, library->settings.shortcutTags};
+}
+
+Result<std::string> capture_link(const CaptureContext& ctx, std::string_view text,
+                                 const CaptureTarget& target) {
+  auto link = extract_link(text);
+  if (!link) return fail(std::string(kNoLinkFound));
+  auto url = parse_url(*link);
+  std::string host = url ? url->host_text() : std::string();
+
+  std::string id;
+  bool archive = false;
+  Result<void> saved;
+  bool added = false;
+  {
+    auto library = ctx.state->library_store.lock();
+    auto& items = library->items;
+    auto found = std::find_if(items.begin(), items.end(),
+                              [&](const Item& item) { return item.url == *link; });
+    if (found != items.end()) {
+      id = found->id;
+      archive = found->status == ItemStatus::Failed;
+    } else {
+      Item item = new_item(*link, platform_name(host));
+      item.collection = target.collection;
+      item.tags = target.tags;
+      id = item.id;
+      items.push_back(std::move(item));
+      saved = save_items(*library);
+      added = true;
+      archive = true;
+    }
+  }
+  if (added) emit_library_changed(ctx.app, *ctx.state);
+  if (archive) start_archive(ctx.app, ctx.state, ctx.runtime, id, *link);
+  if (!saved) return fail(items_save_failed(saved.error()));
+  return id;
+}
+
+Result<std::string> capture_text(const CaptureContext& ctx, std::string_view text,
+                                 const CaptureTarget& target) {
+  if (extract_link(text)) return capture_link(ctx, text, target);
+
+  Item item = new_item("", kTextSourceName);
+  item.title = text_item_title(text);
+  item.text = std::string(trim_unicode(text));
+  item.status = ItemStatus::Ready;
+  item.collection = target.collection;
+  item.tags = target.tags;
+  std::string id = item.id;
+  Result<void> saved;
+  {
+    auto library = ctx.state->library_store.lock();
+    if (library->settings.stripHashtags) item.text = clean_hashtags(item.text);
+    library->items.push_back(std::move(item));
+    saved = save_items(*library);
+  }
+  emit_library_changed(ctx.app, *ctx.state);
+  if (!saved) return fail(items_save_failed(saved.error()));
+  return id;
+}
+
+std::optional<std::string> clipboard_text_nonblank(platform::AppHandle& app) {
+  auto text = read_clipboard_text(app.clipboard());
+  if (!text || trim_unicode(*text).empty()) return std::nullopt;
+  return std::move(*text);
+}
+
+Result<std::string> capture_clipboard_into(const CaptureContext& ctx, const CaptureTarget& target) {
+  auto text = clipboard_text_nonblank(ctx.app);
+  if (!text) return fail(std::string(kClipboardEmpty));
+  return capture_text(ctx, *text, target);
+}
+
+void notify_ui_text(platform::AppHandle& app, std::string_view text) {
+  app.events().emit("notice", Json(std::string(text)));
+}
+
+void on_global_shortcut(const CaptureContext& ctx, std::string_view, ShortcutState state) {
+  if (state != ShortcutState::Pressed) return;
+  CaptureTarget target = shortcut_capture_target(*ctx.state);
+  auto saved = capture_clipboard_into(ctx, target);
+  notify_ui_text(ctx.app, saved ? std::string_view("已保存剪贴板内容") : saved.error());
+}
+
+}  // namespace tessary

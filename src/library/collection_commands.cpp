@@ -1,0 +1,89 @@
+#include "library/collection_commands.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "library/item_commands.h"
+#include "library/library_events.h"
+#include "library/library_files.h"
+#include "library/library_overview.h"
+#include "library/media_dir.h"
+#include "library/path_text.h"
+#include "library/tags.h"
+#include "platform/app_handle.h"
+#include "shell/app_state.h"
+#include "web/version.h"
+
+namespace tessary {
+namespace {
+
+constexpr std::string_view kEmptyName = "名称不能为空";
+
+// The picture folder: `saveImagesDir`, else "Tessary" in the user's Pictures folder; empty text
+// when there is none.
+std::string pictures_dir_text(platform::AppHandle& app, const Settings& settings) {
+  if (!settings.saveImagesDir.empty()) return settings.saveImagesDir;
+  auto pictures = app.paths().pictures_dir();
+  if (!pictures) return {};
+  return path_text(*pictures / "Tessary");
+}
+
+// Appends the name to the list chosen by `list` unless `known` already has it; saves only then.
+template <class List, class Known>
+Result<Json> add_collection_name(const CommandContext& ctx, std::string name, List list,
+                                 Known known) {
+  if (name.empty()) return fail(std::string(kEmptyName));
+  Result<void> saved;
+  {
+    auto library = ctx.state->library_store.lock();
+    const std::vector<std::string> names = known(*library);
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      list(*library).push_back(std::move(name));
+      saved = save_collections(*library);
+    }
+  }
+  emit_library_changed(ctx.app, *ctx.state);
+  if (!saved) return fail(collections_save_failed(saved.error()));
+  return Json(nullptr);
+}
+
+}  // namespace
+
+Result<Json> library_info_command(const CommandContext& ctx, const Args&) {
+  auto library = ctx.state->library_store.lock();
+  return library_info_json(*library, kVersionText, pictures_dir_text(ctx.app, library->settings));
+}
+
+Result<Json> create_tag_command(const CommandContext& ctx, const Args& args) {
+  auto name = args.text("name");
+  if (!name) return fail(name.error());
+  return add_collection_name(
+      ctx, tag_name(*name), [](LibraryData & l) -> auto& { return l.collections.tags; },
+      [](const LibraryData& l) { return all_tag_names(l); });
+}
+
+Result<Json> create_folder_command(const CommandContext& ctx, const Args& args) {
+  auto name = args.text("name");
+  if (!name) return fail(name.error());
+  return add_collection_name(
+      ctx, std::string(trim_text(*name)),
+      [](LibraryData & l) -> auto& { return l.collections.folders; },
+      [](const LibraryData& l) { return all_folder_names(l); });
+}
+
+Result<Json> clear_library_command(const CommandContext& ctx, const Args&) {
+  Result<void> saved;
+  {
+    auto library = ctx.state->library_store.lock();
+    const std::filesystem::path media = media_root(library->library_dir);
+    std::error_code ignored;
+    std::filesystem::remove_all(media, ignored);
+    std::filesystem::create_directories(media, ignored);
+    library->items.clear();
+    saved = save_items(*library);
+  }
+  emit_library_changed(ctx.app, *ctx.state);
+  return reply_after_items_save(saved);
+}
+
+}  // namespace tessary

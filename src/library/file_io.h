@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file reads and replacing writes of the library's JSON files.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace tessary {
+
+// The whole file; none when it does not exist; a failure text when it exists but cannot be read.
+// `padding` spare bytes are reserved after the content (for parsers that read past the end).
+Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& path,
+                                                   std::size_t padding = 0);
+
+// Writes the bytes to the sibling "<name>.tmp" (creating or truncating it), then renames it over
+// the target. On failure the target is as it was; the failure text names the cause.
+Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+// Moves an existing file aside as "<stem>.unreadable-<local %Y%m%d-%H%M%S><extension>" (a number
+// is added when that name is taken). Succeeds at once when the file no longer exists.
+Result<void> set_file_aside(const std::filesystem::path& file);
+
+}  // namespace tessary

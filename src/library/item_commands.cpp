@@ -1,0 +1,93 @@
+#include "library/item_commands.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "archiving/hashtags.h"
+#include "common/raw_json.h"
+#include "library/item_list_reply.h"
+#include "library/item_patch.h"
+#include "library/library_events.h"
+#include "library/library_files.h"
+#include "library/media_dir.h"
+#include "library/random_item.h"
+#include "shell/app_state.h"
+
+namespace tessary {
+namespace {
+
+constexpr std::string_view kNoSuchItem = "找不到这条收藏";
+
+Item* find_item(LibraryData& library, std::string_view id) {
+  auto it = std::find_if(library.items.begin(), library.items.end(),
+                         [&](const Item& item) { return item.id == id; });
+  return it == library.items.end() ? nullptr : &*it;
+}
+
+// Finds the item, changes it, saves; fails with "找不到这条收藏" when no item has the id.
+template <class Change>
+Result<Json> change_item(const CommandContext& ctx, std::string_view id, Change&& change) {
+  Result<void> saved;
+  {
+    auto library = ctx.state->library_store.lock();
+    Item* item = find_item(*library, id);
+    if (!item) return fail(std::string(kNoSuchItem));
+    change(*item);
+    saved = save_items(*library);
+  }
+  emit_library_changed(ctx.app, *ctx.state);
+  return reply_after_items_save(saved);
+}
+
+}  // namespace
+
+Result<Json> reply_after_items_save(const Result<void>& saved) {
+  if (!saved) return fail(items_save_failed(saved.error()));
+  return Json(nullptr);
+}
+
+Result<Json> list_items_command(const CommandContext& ctx, const Args&) {
+  // Written while the lock is held: writing the text costs less than copying every item first.
+  std::string text = item_list_reply_text(*ctx.state->library_store.lock());
+  return raw_json(std::move(text));
+}
+
+Result<Json> update_item_command(const CommandContext& ctx, const Args& args) {
+  auto id = args.text("id");
+  if (!id) return fail(id.error());
+  auto value = args.value("patch");
+  if (!value) return fail(value.error());
+  auto patch = read_item_patch(**value);
+  if (!patch) return fail(invalid_args("patch", args.command(), patch.error()));
+  return change_item(ctx, *id, [&](Item& item) { apply_item_patch(item, *patch); });
+}
+
+Result<Json> strip_item_hashtags_command(const CommandContext& ctx, const Args& args) {
+  auto id = args.text("id");
+  if (!id) return fail(id.error());
+  return change_item(ctx, *id, [](Item& item) { item.text = clean_hashtags(item.text); });
+}
+
+Result<Json> delete_item_command(const CommandContext& ctx, const Args& args) {
+  auto id = args.text("id");
+  if (!id) return fail(id.error());
+  Result<void> saved;
+  {
+    auto library = ctx.state->library_store.lock();
+    if (auto dir = item_media_dir(library->library_dir, *id)) {
+      std::error_code ignored;
+      std::filesystem::remove_all(*dir, ignored);
+    }
+    std::erase_if(library->items, [&](const Item& item) { return item.id == *id; });
+    saved = save_items(*library);
+  }
+  emit_library_changed(ctx.app, *ctx.state);
+  return reply_after_items_save(saved);
+}
+
+Result<Json> random_item_command(const CommandContext& ctx, const Args&) {
+  auto id = pick_random_ready_item(*ctx.state);
+  return id ? Json(*id) : Json(nullptr);
+}
+
+}  // namespace tessary

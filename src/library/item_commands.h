@@ -1,0 +1,16 @@
+#pragma once
+// Bodies of the commands that read or change single items.
+#include "shell/command_table.h"
+
+namespace tessary {
+
+Result<Json> list_items_command(const CommandContext& ctx, const Args& args);
+Result<Json> update_item_command(const CommandContext& ctx, const Args& args);
+Result<Json> delete_item_command(const CommandContext& ctx, const Args& args);
+Result<Json> strip_item_hashtags_command(const CommandContext& ctx, const Args& args);
+Result<Json> random_item_command(const CommandContext& ctx, const Args& args);
+
+// The reply of a command whose change is saved: null, or the save's failure as a sentence.
+Result<Json> reply_after_items_save(const Result<void>& saved);
+
+}  // namespace tessary

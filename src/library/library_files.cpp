@@ -1,0 +1,150 @@
+#include "library/library_files.h"
+
+#include <simdjson.h>
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <unordered_set>
+
+#include "library/file_io.h"
+#include "library/item_json.h"
+#include "library/item_reader.h"
+#include "library/media_dir.h"
+#include "library/settings_migration.h"
+#include "shell/settings_file.h"
+#include "sync/journal.h"
+
+namespace tessary {
+namespace {
+
+constexpr std::string_view kInterrupted = "采集被中断，可重试";
+
+std::filesystem::path items_path(const LibraryData& library) {
+  return library.library_dir / "items.json";
+}
+std::filesystem::path collections_path(const LibraryData& library) {
+  return library.library_dir / "collections.json";
+}
+
+void load_items(LibraryData& library) {
+  auto bytes = read_whole_file(items_path(library), simdjson::SIMDJSON_PADDING);
+  if (!bytes) {
+    library.items_file.unreadable = true;
+    return;
+  }
+  if (!*bytes) return;
+  const std::string& text = **bytes;
+  auto items =
+      read_items_padded(simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
+  if (!items) {
+    library.items_file.unreadable = true;
+    return;
+  }
+  library.items = std::move(*items);
+}
+
+void load_collections(LibraryData& library) {
+  library.collections = default_collections();
+  auto bytes = read_whole_file(collections_path(library));
+  if (!bytes) {
+    library.collections_file.unreadable = true;
+    return;
+  }
+  if (!*bytes) return;
+  auto collections = read_collections_text(**bytes);
+  if (!collections) {
+    library.collections_file.unreadable = true;
+    return;
+  }
+  library.collections = std::move(*collections);
+}
+
+// Keeps the first item of every non-empty link; later ones go, with their media folders unless an
+// item that stays has the same id. Gives whether anything was removed.
+bool remove_duplicate_links(LibraryData& library) {
+  std::unordered_set<std::string_view> links;
+  std::vector<bool> duplicate(library.items.size(), false);
+  bool any = false;
+  for (std::size_t i = 0; i < library.items.size(); ++i) {
+    const Item& item = library.items[i];
+    if (item.url.empty()) continue;
+    if (!links.insert(item.url).second) duplicate[i] = any = true;
+  }
+  if (!any) return false;
+  std::unordered_set<std::string_view> kept_ids;
+  for (std::size_t i = 0; i < library.items.size(); ++i) {
+    if (!duplicate[i]) kept_ids.insert(library.items[i].id);
+  }
+  for (std::size_t i = 0; i < library.items.size(); ++i) {
+    if (!duplicate[i] || kept_ids.contains(library.items[i].id)) continue;
+    if (auto dir = item_media_dir(library.library_dir, library.items[i].id)) {
+      std::error_code ignored;
+      std::filesystem::remove_all(*dir, ignored);
+    }
+  }
+  std::vector<Item> kept;
+  kept.reserve(library.items.size());
+  for (std::size_t i = 0; i < library.items.size(); ++i) {
+    if (!duplicate[i]) kept.push_back(std::move(library.items[i]));
+  }
+  library.items = std::move(kept);
+  return true;
+}
+
+Result<void> set_aside_if_unreadable(FileLoad& load, const std::filesystem::path& file) {
+  if (!load.unreadable || load.set_aside) return {};
+  if (auto r = set_file_aside(file); !r) return fail(r.error());
+  load.set_aside = true;
+  return {};
+}
+
+}  // namespace
+
+std::string items_save_failed(std::string_view cause) {
+  return with_cause("无法保存收藏", cause);
+}
+std::string collections_save_failed(std::string_view cause) {
+  return with_cause("无法保存文件夹和标签", cause);
+}
+
+LibraryData load_library(const std::filesystem::path& library_dir) {
+  LibraryData library;
+  library.library_dir = library_dir;
+  {
+    std::error_code ignored;
+    std::filesystem::create_directories(media_root(library_dir), ignored);
+  }
+  load_items(library);
+  library.settings = load_settings_file(library_dir);
+  load_collections(library);
+  if (migrate_settings(library.settings)) save_settings_file(library);
+  if (remove_duplicate_links(library)) (void)save_items(library);
+  for (Item& item : library.items) {
+    if (item.status != ItemStatus::Pending) continue;
+    item.status = ItemStatus::Failed;
+    item.error = std::string(kInterrupted);
+  }
+  auto& folders = library.collections.folders;
+  if (std::find(folders.begin(), folders.end(), kDefaultCollection) == folders.end()) {
+    folders.insert(folders.begin(), default_collection());
+  }
+  return library;
+}
+
+Result<void> save_items(LibraryData& library) {
+  Result<void> written = set_aside_if_unreadable(library.items_file, items_path(library));
+  if (written) written = replace_file(items_path(library), items_pretty_text(library.items));
+  if (auto journal = update_journal_from_library(library); !journal) {
+    std::fprintf(stderr, "WebDAV: %s\n", journal.error().c_str());
+  }
+  return written;
+}
+
+Result<void> save_collections(LibraryData& library) {
+  if (auto r = set_aside_if_unreadable(library.collections_file, collections_path(library)); !r) {
+    return r;
+  }
+  return replace_file(collections_path(library), collections_pretty_text(library.collections));
+}
+
+}  // namespace tessary

@@ -1,0 +1,31 @@
+#pragma once
+// The library folder on disk: items.json, collections.json, settings.json and media/.
+#include <filesystem>
+
+#include "common/result.h"
+#include "library/library_data.h"
+
+namespace tessary {
+
+// Loads the whole library. Never fails: whatever cannot be read takes its default. Creates media/,
+// migrates old settings values (rewriting settings.json only then), removes later duplicates of a
+// link (saving items.json when there were any), turns pending items into failed ones and puts
+// "收件箱" first among the folders.
+LibraryData load_library(const std::filesystem::path& library_dir);
+
+// Writes items.json (pretty form) through items.json.tmp and a rename, then updates the sync
+// journal (whose failure goes to standard error as "WebDAV: {error}"). An items.json that could not
+// be read at load is moved aside first. Gives the write's failure as a cause text; the list in
+// memory is kept either way. Call while holding `library_store`.
+Result<void> save_items(LibraryData& library);
+
+// Writes collections.json (pretty form) through collections.json.tmp and a rename, moving an
+// unreadable collections.json aside first. Call while holding `library_store`.
+Result<void> save_collections(LibraryData& library);
+
+// The sentences a failed save is reported with: "无法保存收藏：{cause}" and
+// "无法保存文件夹和标签：{cause}".
+std::string items_save_failed(std::string_view cause);
+std::string collections_save_failed(std::string_view cause);
+
+}  // namespace tessary

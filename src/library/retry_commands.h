@@ -1,0 +1,10 @@
+#pragma once
+// Bodies of the commands that archive failed items again.
+#include "shell/command_table.h"
+
+namespace tessary {
+
+Result<Json> retry_item_command(const CommandContext& ctx, const Args& args);
+Result<Json> retry_failures_command(const CommandContext& ctx, const Args& args);
+
+}  // namespace tessary

@@ -1,0 +1,36 @@
+#include "library/settings_migration.h"
+
+#include <array>
+#include <utility>
+
+#include "shell/settings_file.h"
+
+namespace tessary {
+
+Settings load_settings_file(const std::filesystem::path& library_dir) {
+  auto settings = read_settings_file(settings_file_path(library_dir));
+  return settings ? std::move(*settings) : default_settings();
+}
+
+bool migrate_settings(Settings& settings) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kSkinRenames{{
+      {"classic", "tessary.classic"},
+      {"quorvelin.light", "tessary.paper"},
+      {"quorvelin.download-core", "tessary.midnight"},
+  }};
+  bool changed = false;
+  for (const auto& [old_id, new_id] : kSkinRenames) {
+    if (settings.skinId == old_id) {
+      settings.skinId = std::string(new_id);
+      changed = true;
+      break;
+    }
+  }
+  if (settings.petReference.starts_with(kForeignPetPrefix)) {
+    settings.petReference.clear();
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace tessary

@@ -1,0 +1,450 @@
+#include "platform/linux/gtk_app.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/raw_json.h"
+
+namespace tessary::platform {
+
+struct LinuxApp::Window {
+  LinuxApp* app = nullptr;
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  int last_x = INT32_MIN, last_y = INT32_MIN;
+};
+
+namespace {
+
+constexpr const char* kBridgeName = "tessary";
+
+// Answers one page promise at most once; a call dropped unanswered keeps its reply object so that
+// the page's promise never settles.
+struct PendingReply {
+  LinuxApp* app;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  bool answered = false;
+
+  // A reply that was never answered keeps its references on purpose: releasing it would settle
+  // the page's promise, and a dropped call must stay unanswered.
+
+  void answer(Result<Json> result) {
+    answered = true;
+    auto* r = reply;
+    auto* c = context;
+    std::string text = result ? json_reply_text(std::move(*result)) : result.error();
+    bool ok = result.has_value();
+    app->post([r, c, ok, text = std::move(text)] {
+      if (ok) {
+        // The reply travels as JSON text, which the page parses: a JavaScript object handed across
+        // the engine's process boundary does not keep its key order.
+        JSCValue* value = jsc_value_new_string(c, text.c_str());
+        webkit_script_message_reply_return_value(r, value);
+        g_object_unref(value);
+      } else {
+        webkit_script_message_reply_return_error_message(r, text.c_str());
+      }
+      webkit_script_message_reply_unref(r);
+      g_object_unref(c);
+    });
+  }
+};
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  char* json_text = jsc_value_to_json(value, 0);
+  Json message = json_text ? Json::parse(json_text, nullptr, false) : Json();
+  g_free(json_text);
+  const char* uri = webkit_web_view_get_uri(w->view);
+
+  webkit_script_message_reply_ref(reply);
+  auto pending = std::make_shared<PendingReply>(
+      PendingReply{w->app, reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+  ReplyChannel channel([pending](Result<Json> r) { pending->answer(std::move(r)); });
+  if (message.is_discarded() || !message.is_object()) {
+    channel.send(fail("malformed call"));
+    return TRUE;
+  }
+  if (w->app->on_page_message) {
+    w->app->on_page_message(
+        PageMessage{w->label, uri ? uri : "", std::move(message), std::move(channel)});
+  }
+  return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  if (w->app->on_close_requested && !w->app->on_close_requested(w->label)) return TRUE;
+  return FALSE;
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  if (x != w->last_x || y != w->last_y) {
+    bool first = w->last_x == INT32_MIN;
+    w->last_x = x;
+    w->last_y = y;
+    if (!first) w->app->emit_to(w->label, "window-moved", Json{{"x", x}, {"y", y}});
+  }
+  return FALSE;
+}
+
+// A page or the automation session asks to close the view: treat it as the window's close request.
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  gtk_window_close(w->window);
+}
+
+struct SchemeEntry {
+  std::function<SchemeResponse(const std::string&)> handler;
+};
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* entry = static_cast<SchemeEntry*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  SchemeResponse r = entry->handler(path ? path : "/");
+  GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
+  webkit_uri_scheme_response_set_status(response, r.status, nullptr);
+  if (!r.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "tessary-app://localhost");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  auto* app = static_cast<LinuxApp*>(data);
+  GtkWindow* win = app->gtk_window("main");
+  if (!win) return nullptr;
+  return gtk_bin_get_child(GTK_BIN(win));
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Tessary");
+  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+}  // namespace
+
+LinuxApp::LinuxApp(LinuxAppOptions options) : options_(std::move(options)) {}
+
+LinuxApp::~LinuxApp() = default;
+
+void LinuxApp::register_scheme(const std::string& scheme,
+                               std::function<SchemeResponse(const std::string&)> handler) {
+  schemes_[scheme] = std::move(handler);
+}
+
+void LinuxApp::set_facilities(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Opener> opener,
+                              std::unique_ptr<SystemPaths> paths,
+                              std::unique_ptr<Clipboard> clipboard,
+                              std::unique_ptr<CredentialStore> credentials) {
+  dialogs_ = std::move(dialogs);
+  opener_ = std::move(opener);
+  paths_ = std::move(paths);
+  clipboard_ = std::move(clipboard);
+  credentials_ = std::move(credentials);
+}
+
+WebKitWebContext* LinuxApp::web_context() {
+  if (context_) return context_;
+  std::string data_dir = std::string(g_get_user_data_dir()) + "/" + options_.application_id + "/WebView";
+  std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + options_.application_id;
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  for (auto& [scheme, handler] : schemes_) {
+    auto* entry = new SchemeEntry{handler};
+    webkit_web_context_register_uri_scheme(
+        context_, scheme.c_str(), on_scheme_request, entry,
+        [](gpointer p) { delete static_cast<SchemeEntry*>(p); });
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+  return context_;
+}
+
+LinuxApp::Window* LinuxApp::find(const std::string& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+GtkWindow* LinuxApp::gtk_window(const std::string& label) const {
+  Window* w = find(label);
+  return w ? w->window : nullptr;
+}
+
+Result<void> LinuxApp::create(const WindowSpec& spec) {
+  if (find(spec.label)) return fail("a window with label `" + spec.label + "` already exists");
+  auto w = std::make_unique<Window>();
+  w->app = this;
+  w->label = spec.label;
+
+  w->content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(w->content, kBridgeName,
+                                                                         nullptr);
+  std::string signal = std::string("script-message-with-reply-received::") + kBridgeName;
+  g_signal_connect(w->content, signal.c_str(), G_CALLBACK(on_script_message), w.get());
+  if (bootstrap_script) {
+    // Only the program's own pages get the bootstrap (and with it the invoke key); the check in
+    // the script itself guards against a pattern the engine might read differently.
+    std::string script = "if (location.protocol === 'tessary-app:' && location.host === 'localhost') {" +
+                         bootstrap_script(spec.label) + "}";
+    const char* allow[] = {"tessary-app://localhost/*", nullptr};
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(w->content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+
+  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
+                                         "user-content-manager", w->content,
+                                         "is-controlled-by-automation", options_.automation, nullptr));
+  g_signal_connect(w->view, "close", G_CALLBACK(on_view_close), w.get());
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  w->window = GTK_WINDOW(window);
+  gtk_window_set_title(w->window, spec.title.c_str());
+  gtk_window_set_default_size(w->window, spec.width, spec.height);
+  if (spec.min_width || spec.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = spec.min_width.value_or(0);
+    hints.min_height = spec.min_height.value_or(0);
+    gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(w->window, spec.resizable);
+  gtk_window_set_decorated(w->window, spec.decorations);
+  gtk_window_set_keep_above(w->window, spec.always_on_top);
+  gtk_window_set_skip_taskbar_hint(w->window, spec.skip_taskbar);
+  if (spec.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(w->view, &clear);
+  }
+  if (spec.x && spec.y) gtk_window_move(w->window, *spec.x, *spec.y);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+  gtk_application_add_window(application_, w->window);
+
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), w.get());
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), w.get());
+  struct DestroyData {
+    LinuxApp* app;
+    std::string label;
+  };
+  g_signal_connect_data(
+      window, "destroy",
+      G_CALLBACK(+[](GtkWidget*, gpointer p) {
+        auto* d = static_cast<DestroyData*>(p);
+        auto it = d->app->windows_.find(d->label);
+        if (it != d->app->windows_.end()) {
+          g_object_unref(it->second->content);
+          d->app->windows_.erase(it);
+        }
+        if (d->app->on_window_destroyed) d->app->on_window_destroyed(d->label);
+      }),
+      new DestroyData{this, spec.label},
+      [](gpointer p, GClosure*) { delete static_cast<DestroyData*>(p); }, GConnectFlags(0));
+
+  std::string uri = "tessary-app://localhost/" + spec.page;
+  webkit_web_view_load_uri(w->view, uri.c_str());
+  gtk_widget_show(GTK_WIDGET(w->view));
+  if (spec.visible) gtk_widget_show(window);
+  windows_[spec.label] = std::move(w);
+  return {};
+}
+
+bool LinuxApp::exists(const std::string& label) const { return find(label) != nullptr; }
+
+#define LINUX_WINDOW_OP(label, body)                              \
+  {                                                               \
+    Window* w = find(label);                                      \
+    if (!w) return fail("window not found: " + std::string(label)); \
+    body;                                                         \
+    return {};                                                    \
+  }
+
+Result<void> LinuxApp::show(const std::string& label) LINUX_WINDOW_OP(label, gtk_widget_show(GTK_WIDGET(w->window)))
+Result<void> LinuxApp::hide(const std::string& label) LINUX_WINDOW_OP(label, gtk_widget_hide(GTK_WIDGET(w->window)))
+Result<void> LinuxApp::unminimize(const std::string& label) LINUX_WINDOW_OP(label, gtk_window_deiconify(w->window))
+Result<void> LinuxApp::focus(const std::string& label) LINUX_WINDOW_OP(label, gtk_window_present(w->window))
+Result<void> LinuxApp::close(const std::string& label) LINUX_WINDOW_OP(label, gtk_window_close(w->window))
+Result<void> LinuxApp::set_size(const std::string& label, int width, int height)
+    LINUX_WINDOW_OP(label, gtk_window_resize(w->window, width, height))
+Result<void> LinuxApp::set_position(const std::string& label, Position p)
+    LINUX_WINDOW_OP(label, gtk_window_move(w->window, p.x, p.y))
+Result<void> LinuxApp::set_always_on_top(const std::string& label, bool on)
+    LINUX_WINDOW_OP(label, gtk_window_set_keep_above(w->window, on))
+Result<void> LinuxApp::set_on_all_workspaces(const std::string& label, bool on)
+    LINUX_WINDOW_OP(label, on ? gtk_window_stick(w->window) : gtk_window_unstick(w->window))
+Result<void> LinuxApp::toggle_maximize(const std::string& label)
+    LINUX_WINDOW_OP(label, gtk_window_is_maximized(w->window) ? gtk_window_unmaximize(w->window)
+                                                               : gtk_window_maximize(w->window))
+
+#undef LINUX_WINDOW_OP
+
+Result<Position> LinuxApp::outer_position(const std::string& label) const {
+  Window* w = find(label);
+  if (!w) return fail("window not found: " + label);
+  Position p;
+  gtk_window_get_position(w->window, &p.x, &p.y);
+  return p;
+}
+
+Result<void> LinuxApp::set_theme(const std::string& label, Theme theme) {
+  if (!find(label)) return fail("window not found: " + label);
+  // GTK keeps one colour-scheme preference per process; the web views follow it.
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!initial_prefer_dark_) {
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    initial_prefer_dark_ = dark;
+  }
+  gboolean dark = theme == Theme::Dark ? TRUE : theme == Theme::Light ? FALSE : *initial_prefer_dark_;
+  g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+  return {};
+}
+
+Result<void> LinuxApp::start_dragging(const std::string& label) {
+  Window* w = find(label);
+  if (!w) return fail("window not found: " + label);
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->window));
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return fail("no pointer to drag with");
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(w->window, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+  return {};
+}
+
+Result<void> LinuxApp::set_icon(const std::string& label, const RgbaImage& icon) {
+  Window* w = find(label);
+  if (!w) return fail("window not found: " + label);
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.pixels.size() != static_cast<size_t>(icon.width) * icon.height * 4) {
+    return fail("invalid icon image");
+  }
+  GBytes* bytes = g_bytes_new(icon.pixels.data(), icon.pixels.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                icon.height, icon.width * 4);
+  gtk_window_set_icon(w->window, pixbuf);
+  g_object_unref(pixbuf);
+  g_bytes_unref(bytes);
+  return {};
+}
+
+void LinuxApp::deliver(const std::string& label, const std::string& event, const Json& payload) {
+  Window* w = find(label);
+  if (!w) return;
+  if (is_listening && !is_listening(label, event)) return;
+  if (!delivery_script) return;
+  std::string script = delivery_script(event, payload);
+  webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void LinuxApp::emit(std::string_view event, const Json& payload) {
+  post([this, event = std::string(event), payload] {
+    std::vector<std::string> labels;
+    for (auto& [label, w] : windows_) labels.push_back(label);
+    for (auto& label : labels) deliver(label, event, payload);
+  });
+}
+
+void LinuxApp::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+  post([this, label = std::string(label), event = std::string(event), payload] {
+    deliver(label, event, payload);
+  });
+}
+
+void LinuxApp::post(std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+void LinuxApp::exit(int code) {
+  exit_code_ = code;
+  if (application_) g_application_quit(G_APPLICATION(application_));
+}
+
+int LinuxApp::run(int argc, char** argv, std::function<void()> on_ready,
+                  std::function<void(std::vector<std::string>)> on_remote_urls) {
+  on_ready_ = std::move(on_ready);
+  on_remote_urls_ = std::move(on_remote_urls);
+  GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
+  // Tests drive their own instance; without a session bus there is no one to hand URLs to.
+  if (options_.automation || !g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
+  }
+  application_ = gtk_application_new(options_.application_id.c_str(), flags);
+  auto start = +[](LinuxApp* self) {
+    if (self->started_) return false;
+    self->started_ = true;
+    if (self->on_ready_) self->on_ready_();
+    return true;
+  };
+  struct Handlers {
+    LinuxApp* self;
+    bool (*start)(LinuxApp*);
+  };
+  auto* handlers = new Handlers{this, start};
+  g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication*, gpointer p) {
+                     auto* h = static_cast<Handlers*>(p);
+                     if (!h->start(h->self) && h->self->on_remote_urls_) h->self->on_remote_urls_({});
+                   }),
+                   handlers);
+  g_signal_connect(application_, "open",
+                   G_CALLBACK(+[](GApplication*, GFile** files, gint n, gchar*, gpointer p) {
+                     auto* h = static_cast<Handlers*>(p);
+                     std::vector<std::string> urls;
+                     for (gint i = 0; i < n; ++i) {
+                       char* uri = g_file_get_uri(files[i]);
+                       if (uri) urls.emplace_back(uri);
+                       g_free(uri);
+                     }
+                     bool first = h->start(h->self);
+                     if (!first && h->self->on_remote_urls_) h->self->on_remote_urls_(urls);
+                   }),
+                   handlers);
+  int status = g_application_run(G_APPLICATION(application_), argc, argv);
+  // Windows and their views go before the process ends; nothing else is saved on the way out.
+  g_object_unref(application_);
+  application_ = nullptr;
+  delete handlers;
+  return exit_code_ ? exit_code_ : status;
+}
+
+}  // namespace tessary::platform

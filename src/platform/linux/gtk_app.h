@@ -1,0 +1,133 @@
+#pragma once
+// The Linux application handle: GTK windows, each holding one WebKitGTK web view that shows pages
+// served from the program's own URI scheme, with the command bridge and event delivery to them.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+#include "platform/app_handle.h"
+#include "shell/invocation.h"
+
+namespace tessary::platform {
+
+// One message from a page, as the bridge receives it: the JSON the page posted, the label of its
+// window, the URI of the page that posted it, and the channel that answers its promise.
+struct PageMessage {
+  std::string window_label;
+  std::string page_uri;
+  Json message;
+  ReplyChannel reply;
+};
+
+// The answer of a URI scheme handler.
+struct SchemeResponse {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+};
+
+struct LinuxAppOptions {
+  std::string application_id;
+  bool automation = false;  // driven by WebDriver
+  std::string automation_name;
+  std::string automation_version;
+};
+
+class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
+ public:
+  explicit LinuxApp(LinuxAppOptions options);
+  ~LinuxApp() override;
+
+  // Wiring done once before the first window: where page messages go, who answers the schemes,
+  // which windows listen to which events, what happens on a window's close request.
+  std::function<void(PageMessage)> on_page_message;
+  std::function<bool(const std::string& label, const std::string& event)> is_listening;
+  // The script injected at document start into the program's own pages of a window, and the
+  // script that delivers one event to a page.
+  std::function<std::string(const std::string& label)> bootstrap_script;
+  std::function<std::string(const std::string& event, const Json& payload)> delivery_script;
+  // Returns true when the close may proceed.
+  std::function<bool(const std::string& label)> on_close_requested;
+  std::function<void(const std::string& label)> on_window_destroyed;
+  void register_scheme(const std::string& scheme,
+                       std::function<SchemeResponse(const std::string& path)> handler);
+
+  void set_facilities(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Opener> opener,
+                      std::unique_ptr<SystemPaths> paths, std::unique_ptr<Clipboard> clipboard,
+                      std::unique_ptr<CredentialStore> credentials);
+
+  // Runs the GTK application; `on_ready` runs on the main thread once the loop is ready. Returns the
+  // exit code.
+  int run(int argc, char** argv, std::function<void()> on_ready,
+          std::function<void(std::vector<std::string> urls)> on_remote_urls);
+
+  // AppHandle
+  Windows& windows() override { return *this; }
+  Events& events() override { return *this; }
+  MainLoop& main_loop() override { return *this; }
+  Dialogs& dialogs() override { return *dialogs_; }
+  Opener& opener() override { return *opener_; }
+  SystemPaths& paths() override { return *paths_; }
+  Clipboard& clipboard() override { return *clipboard_; }
+  CredentialStore& credentials() override { return *credentials_; }
+
+  // Windows
+  Result<void> create(const WindowSpec& spec) override;
+  bool exists(const std::string& label) const override;
+  Result<void> show(const std::string& label) override;
+  Result<void> hide(const std::string& label) override;
+  Result<void> unminimize(const std::string& label) override;
+  Result<void> focus(const std::string& label) override;
+  Result<void> close(const std::string& label) override;
+  Result<void> set_size(const std::string& label, int width, int height) override;
+  Result<void> set_position(const std::string& label, Position p) override;
+  Result<Position> outer_position(const std::string& label) const override;
+  Result<void> set_theme(const std::string& label, Theme theme) override;
+  Result<void> start_dragging(const std::string& label) override;
+  Result<void> toggle_maximize(const std::string& label) override;
+  Result<void> set_always_on_top(const std::string& label, bool on) override;
+  Result<void> set_on_all_workspaces(const std::string& label, bool on) override;
+  Result<void> set_icon(const std::string& label, const RgbaImage& icon) override;
+
+  // Events
+  void emit(std::string_view event, const Json& payload) override;
+  void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
+
+  // MainLoop
+  void post(std::function<void()> task) override;
+  void exit(int code) override;
+
+  GtkWindow* gtk_window(const std::string& label) const;
+
+  struct Window;
+
+ private:
+  void deliver(const std::string& label, const std::string& event, const Json& payload);
+  WebKitWebContext* web_context();
+  Window* find(const std::string& label) const;
+
+  LinuxAppOptions options_;
+  GtkApplication* application_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, std::unique_ptr<Window>> windows_;
+  std::map<std::string, std::function<SchemeResponse(const std::string&)>> schemes_;
+  std::unique_ptr<Dialogs> dialogs_;
+  std::unique_ptr<Opener> opener_;
+  std::unique_ptr<SystemPaths> paths_;
+  std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<CredentialStore> credentials_;
+  std::function<void()> on_ready_;
+  std::function<void(std::vector<std::string>)> on_remote_urls_;
+  bool started_ = false;
+  int exit_code_ = 0;
+  std::optional<gboolean> initial_prefer_dark_;
+};
+
+}  // namespace tessary::platform

@@ -1,0 +1,107 @@
+#include "platform/linux/gtk_dialogs.h"
+
+#include <filesystem>
+
+namespace tessary::platform {
+namespace {
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const FileFilter& f : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const std::string& ext : f.extensions) {
+      std::string pattern = ext == "*" ? "*" : "*." + ext;
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+void set_default_path(GtkFileChooser* chooser, const std::string& path, bool saving) {
+  if (path.empty()) return;
+  std::filesystem::path p(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(p, ec)) {
+    gtk_file_chooser_set_current_folder(chooser, p.c_str());
+    return;
+  }
+  if (p.has_parent_path() && std::filesystem::is_directory(p.parent_path(), ec)) {
+    gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+  }
+  if (saving && p.has_filename()) gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
+                                          const OpenDialogOptions& o) {
+  GtkFileChooserAction action =
+      o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      o.title.empty() ? nullptr : o.title.c_str(), parent_of_(parent_label), action, nullptr, nullptr);
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, o.multiple);
+  add_filters(chooser, o.filters);
+  set_default_path(chooser, o.default_path, false);
+  std::vector<std::string> chosen;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* it = files; it; it = it->next) {
+      chosen.emplace_back(static_cast<char*>(it->data));
+      g_free(it->data);
+    }
+    g_slist_free(files);
+  }
+  g_object_unref(dialog);
+  return chosen;
+}
+
+std::optional<std::string> GtkDialogs::save(const std::string& parent_label,
+                                            const SaveDialogOptions& o) {
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(o.title.empty() ? nullptr : o.title.c_str(), parent_of_(parent_label),
+                                  GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  add_filters(chooser, o.filters);
+  set_default_path(chooser, o.default_path, true);
+  std::optional<std::string> chosen;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (char* name = gtk_file_chooser_get_filename(chooser)) {
+      chosen = name;
+      g_free(name);
+    }
+  }
+  g_object_unref(dialog);
+  return chosen;
+}
+
+bool GtkDialogs::message(const std::string& parent_label, const MessageOptions& o) {
+  GtkMessageType type = o.kind == MessageKind::Error     ? GTK_MESSAGE_ERROR
+                        : o.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
+                                                         : GTK_MESSAGE_INFO;
+  GtkWidget* dialog = gtk_message_dialog_new(parent_of_(parent_label), GTK_DIALOG_MODAL, type,
+                                             GTK_BUTTONS_NONE, "%s", o.message.c_str());
+  if (!o.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), o.title.c_str());
+  auto label = [](const std::string& given, const char* fallback) {
+    return given.empty() ? fallback : given.c_str();
+  };
+  switch (o.buttons) {
+    case MessageButtons::Ok:
+      gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.ok_label, "OK"), GTK_RESPONSE_OK);
+      break;
+    case MessageButtons::OkCancel:
+      gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.cancel_label, "Cancel"), GTK_RESPONSE_CANCEL);
+      gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.ok_label, "OK"), GTK_RESPONSE_OK);
+      break;
+    case MessageButtons::YesNo:
+      gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.cancel_label, "No"), GTK_RESPONSE_NO);
+      gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.ok_label, "Yes"), GTK_RESPONSE_YES);
+      break;
+  }
+  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES;
+}
+
+}  // namespace tessary::platform

@@ -1,0 +1,73 @@
+#pragma once
+// The shared HTTP client: one cookie store (in memory only), one DNS cache and one TLS session
+// cache for every request, default headers, redirects followed (at most 10 in a row), and a total
+// time-out per request that covers connecting, sending, the answer's head and its body. Safe to use
+// from any number of threads at once.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/result.h"
+
+namespace tessary {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpResponse {
+  long status = 0;
+  std::string final_url;  // after redirects
+  HttpHeaders headers;    // of the final answer, as received
+  std::string body;       // empty when the request had a body sink
+
+  // The value of the first header of that name (ASCII case ignored), or none.
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  // Sent in this order. A header named like a default header (User-Agent, Accept, Accept-Language)
+  // replaces it. Cookie and Authorization go only to the first URL's host and port: a redirect to
+  // another host, port or scheme carries them no further.
+  HttpHeaders headers;
+  std::string body;
+  // Replaces the client's total time-out of 40 s.
+  std::optional<std::chrono::milliseconds> timeout;
+  // Called once with the head of the final answer (status, final URL, headers; no body), before any
+  // of its body arrives.
+  std::function<void(const HttpResponse& head)> on_head;
+  // When set, receives the final answer's body in chunks instead of `HttpResponse::body`; returning
+  // false stops the transfer, and `send` fails.
+  std::function<bool(std::string_view chunk)> body_sink;
+};
+
+class HttpClient {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultTimeout{40'000};
+  static constexpr long kMaxRedirects = 10;
+  static constexpr std::string_view kUserAgent =
+      "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+      "Version/18.0 Safari/605.1.15";
+  static constexpr std::string_view kAcceptLanguage = "zh-CN,zh;q=0.9,en;q=0.8";
+
+  static Result<std::shared_ptr<HttpClient>> create();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Sends the request and gives the final answer whatever its status; fails with the transfer's
+  // error text (cannot connect, time-out, too many redirects, an invalid header ...).
+  Result<HttpResponse> send(const HttpRequest& request) const;
+
+ private:
+  struct Impl;
+  explicit HttpClient(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tessary

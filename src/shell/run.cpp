@@ -1,0 +1,195 @@
+#include "shell/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/gio_opener.h"
+#include "platform/linux/gtk_app.h"
+#include "platform/linux/gtk_clipboard.h"
+#include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/xdg_paths.h"
+#include "shell/app_state.h"
+#include "shell/close_rule.h"
+#include "shell/dispatcher.h"
+#include "shell/runtime.h"
+#include "shell/setup_app.h"
+#include "web/app_context.h"
+#include "web/asset_scope.h"
+#include "web/call_layer.h"
+#include "web/content_type.h"
+#include "web/page_assets.h"
+#include "web/page_scripts.h"
+
+namespace tessary {
+namespace {
+
+constexpr std::size_t kConfigurationStack = 8 * 1024 * 1024;
+
+// What the command line holds: the automation switch for WebDriver and the tessary: URLs the
+// program was started with; everything else goes on to GTK.
+struct CommandLine {
+  bool automation = false;
+  std::vector<std::string> start_urls;
+  std::vector<char*> gtk_args;
+};
+
+CommandLine read_command_line(int argc, char** argv) {
+  CommandLine line;
+  line.gtk_args.push_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--automation") {
+      line.automation = true;
+      continue;
+    }
+    if (arg.rfind("tessary:", 0) == 0) line.start_urls.push_back(arg);
+    line.gtk_args.push_back(argv[i]);
+  }
+  line.gtk_args.push_back(nullptr);
+  return line;
+}
+
+// Builds the application context on a thread with an 8 MiB stack and waits for it.
+AppContext build_context_on_own_thread() {
+  struct Job {
+    std::optional<AppContext> context;
+  } job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kConfigurationStack);
+  pthread_t thread;
+  int err = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        try {
+          j->context.emplace(build_app_context(AssetTable::embedded()));
+        } catch (...) {
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (err != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(err));
+    std::exit(1);
+  }
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "the generated configuration failed during creation\n");
+    std::exit(101);
+  }
+  return std::move(*job.context);
+}
+
+platform::SchemeResponse serve_page(const AppContext& context, const std::string& path) {
+  PageResponse page = resolve_page_asset(context.assets, path);
+  return {page.status, page.content_type, std::string(page.body.begin(), page.body.end())};
+}
+
+platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std::string& path) {
+  auto app_data = app.paths().app_data_dir();
+  if (!app_data) return {500, "text/plain", app_data.error()};
+  auto file = resolve_asset_request(*app_data, path);
+  if (!file) return {403, "text/plain", file.error()};
+  std::ifstream in(*file, std::ios::binary);
+  if (!in) return {404, "text/plain", "not found"};
+  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {200, std::string(content_type_for(file->string())), std::move(body)};
+}
+
+// A stand-in until the credential store has its Linux implementation.
+class NoCredentials final : public platform::CredentialStore {
+ public:
+  Result<std::optional<std::string>> read(const std::string&) override {
+    return std::optional<std::string>{};
+  }
+  Result<void> write(const std::string&, const std::string&) override {
+    return fail("no credential store");
+  }
+  Result<void> remove(const std::string&) override { return {}; }
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  CommandLine line = read_command_line(argc, argv);
+  AppContext context = build_context_on_own_thread();
+  const std::string invoke_key = make_invoke_key();
+
+  platform::LinuxApp app({.application_id = context.configuration.identifier,
+                          .automation = line.automation});
+  app.set_facilities(
+      std::make_unique<platform::GtkDialogs>([&app](const std::string& label) {
+        return app.gtk_window(label);
+      }),
+      std::make_unique<platform::GioOpener>(),
+      std::make_unique<platform::XdgPaths>(context.configuration.identifier),
+      std::make_unique<platform::GtkTextClipboard>(), std::make_unique<NoCredentials>());
+
+  Runtime runtime;
+  std::shared_ptr<AppState> state;
+  CallLayer calls(app, context.permissions, invoke_key, line.start_urls, [&](Invocation inv) {
+    if (!state) return false;
+    return handle_invoke(CommandContext{app, state, runtime, inv.window_label}, std::move(inv));
+  });
+
+  app.register_scheme("tessary-app",
+                      [&context](const std::string& path) { return serve_page(context, path); });
+  app.register_scheme("tessary-asset",
+                      [&app](const std::string& path) { return serve_app_data_file(app, path); });
+  app.bootstrap_script = [&invoke_key](const std::string& label) {
+    return page_bootstrap_script(invoke_key, label);
+  };
+  app.delivery_script = [](const std::string& event, const Json& payload) {
+    return event_delivery_script(event, payload);
+  };
+  app.is_listening = [&calls](const std::string& label, const std::string& event) {
+    return calls.listeners().listening(label, event);
+  };
+  app.on_page_message = [&calls](platform::PageMessage m) {
+    calls.handle_message(m.message, std::move(m.window_label), std::move(m.page_uri),
+                         std::move(m.reply));
+  };
+  app.on_close_requested = [&](const std::string& label) {
+    return on_main_window_event(app, state.get(), label);
+  };
+  app.on_window_destroyed = [&calls](const std::string& label) { calls.listeners().forget(label); };
+
+  auto on_ready = [&] {
+    for (const WindowSettings& window : context.configuration.windows) {
+      if (!window.create_at_start) continue;
+      if (auto created = app.create(window_spec(window)); !created) {
+        std::fprintf(stderr, "error while building Tessary: %s\n", created.error().c_str());
+        std::exit(1);
+      }
+    }
+    auto ready = setup_app(app, runtime);
+    if (!ready) {
+      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+                   ready.error().c_str());
+      std::exit(1);
+    }
+    state = *ready;
+  };
+  // A second start hands its tessary: URLs to this instance and ends.
+  auto on_remote_urls = [&](std::vector<std::string> urls) {
+    (void)app.windows().unminimize("main");
+    (void)app.windows().show("main");
+    (void)app.windows().focus("main");
+    if (!urls.empty()) app.events().emit_to("main", "deep-link://new-url", Json(urls));
+  };
+  return app.run(static_cast<int>(line.gtk_args.size()) - 1, line.gtk_args.data(), on_ready,
+                 on_remote_urls);
+}
+
+}  // namespace tessary

@@ -1,0 +1,66 @@
+#pragma once
+// A strict reader of JSON text, one value at a time, for the settings.json reader: unlike a tree
+// parser it lets the caller see every member of an object (a repeated key included), classifies a
+// number by how it is written (30 and 30.0 differ), limits nesting, and rejects every departure
+// from the JSON grammar (a byte-order mark, a comment, a lone surrogate, ill-formed UTF-8 ...).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace tessary {
+
+class JsonScanner {
+ public:
+  enum class Kind { End, Object, Array, String, Number, True, False, Null, Invalid };
+
+  struct Number {
+    std::string_view text;  // as written
+    bool integral = false;  // no fraction and no exponent
+    bool negative = false;
+  };
+
+  JsonScanner(std::string_view text, int max_depth) : text_(text), max_depth_(max_depth) {}
+
+  // Skips white space (space, tab, line feed, carriage return) and tells what comes next.
+  Kind next();
+  // Skips white space and takes `c` when it comes next.
+  bool take(char c);
+  // Skips white space and tells whether `c` comes next, without taking it.
+  bool peek_is(char c);
+  Result<void> expect(char c);
+  // Opening and closing of an object or array; the opening counts one level of nesting.
+  Result<void> open(char bracket);
+  Result<void> close(char bracket);
+  // After a member or element: true when another follows (a comma was taken), false when `closing`
+  // comes next (not taken).
+  Result<bool> more(char closing);
+
+  Result<std::string> string();
+  Result<Number> number();
+  Result<bool> boolean();
+  Result<void> null();
+  // Reads any well-formed value and drops it.
+  Result<void> skip();
+  // Describes the value that comes next and skips it, for a wrong-type reason such as
+  // "invalid type: null, expected a string".
+  Result<std::string> describe_and_skip();
+
+  std::size_t offset() const { return pos_; }
+  // A syntax error at the current position, "{what} at line {} column {}".
+  std::string error(std::string_view what) const;
+
+ private:
+  void skip_space();
+  Result<void> literal(std::string_view word);
+  Result<void> utf8_sequence(std::string& out);
+  Result<unsigned> hex4();
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  int max_depth_;
+};
+
+}  // namespace tessary

@@ -1,0 +1,42 @@
+#include "web/page_scripts.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+namespace tessary {
+namespace {
+
+std::string script_value(const Json& value) {
+  // JSON is a JavaScript expression; text that is not UTF-8 is replaced rather than refused.
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string make_invoke_key() {
+  std::random_device device;
+  std::string key;
+  for (int i = 0; i < 4; ++i) key += fmt::format("{:08x}", device());
+  return key;
+}
+
+std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label) {
+  Json info = Json::object();
+  info["invokeKey"] = invoke_key;
+  info["label"] = window_label;
+  return fmt::format(
+      "Object.defineProperty(window, \"__TESSARY__\", {{value: Object.freeze({}), "
+      "writable: false, configurable: false}});",
+      script_value(info));
+}
+
+std::string event_delivery_script(std::string_view event, const Json& payload) {
+  Json message = Json::object();
+  message["event"] = event;
+  message["payload"] = payload;
+  return fmt::format("window.__TESSARY_DELIVER__ && window.__TESSARY_DELIVER__({});",
+                     script_value(message));
+}
+
+}  // namespace tessary

@@ -1,0 +1,21 @@
+#pragma once
+// The scripts the shell runs in its own pages, matching the page-side event module
+// (web/shared/event.ts).
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+
+namespace tessary {
+
+// A new random invoke key for this run (32 hexadecimal digits).
+std::string make_invoke_key();
+
+// Injected at document start into the shell's own pages only:
+// `window.__TESSARY__ = {invokeKey, label}`.
+std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label);
+
+// Evaluated in a page to deliver one event to its listeners: `window.__TESSARY_DELIVER__(...)`.
+std::string event_delivery_script(std::string_view event, const Json& payload);
+
+}  // namespace tessary

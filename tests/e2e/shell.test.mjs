@@ -1,0 +1,71 @@
+// The real program under Xvfb, driven through WebKitWebDriver: the main page comes from the asset
+// table, answers commands through the page-side module, and the window closes the program.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { Session, makeHome, waitFor, exitCode } from "./webdriver.mjs";
+
+let home;
+let session;
+
+before(async () => {
+  home = makeHome({ settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false } });
+  session = await Session.start({ home });
+  await waitFor(
+    async () => (await session.run(`return document.readyState === "complete" && !!document.querySelector("#language, #error");`)).value,
+    { what: "the main page" },
+  );
+});
+
+after(async () => {
+  if (session) await session.stop();
+});
+
+test("the main page is served from the asset table", async () => {
+  const r = await session.run(`return { href: location.href, title: document.title, text: document.body.innerText };`);
+  assert.ok(r.ok, r.error);
+  assert.match(r.value.href, /^tessary-app:\/\/localhost\//);
+  assert.match(r.value.text, /Tessary/);
+});
+
+test("get_settings answers the 36 keys with their defaults where the file had none", async () => {
+  const r = await session.invoke("get_settings");
+  assert.ok(r.ok, r.error);
+  // The key order as the page sees it (WebDriver's own transfer does not keep it).
+  const order = await session.run(`return Object.keys(await (await import(args[0])).invoke("get_settings"));`, await session.moduleUrl());
+  assert.ok(order.ok, order.error);
+  const keys = order.value;
+  assert.equal(keys.length, 36);
+  assert.equal(keys[0], "language");
+  assert.equal(keys[35], "commentsEnabled");
+  assert.equal(r.value.petEnabled, false);
+  assert.equal(r.value.hotkey, "CommandOrControl+Shift+S");
+  assert.equal(r.value.shortcutCollection, "收件箱");
+});
+
+test("get_sync_status answers running false", async () => {
+  const r = await session.invoke("get_sync_status");
+  assert.ok(r.ok, r.error);
+  assert.deepEqual(r.value, { running: false, lastSuccess: null, error: null });
+});
+
+test("an unknown command rejects with the not-found text", async () => {
+  const r = await session.invoke("x");
+  assert.equal(r.ok, false);
+  assert.equal(r.error, "Command x not found");
+});
+
+test("the main window is 1000 × 660 and titled Tessary", async () => {
+  const rect = await session.cmd("GET", "/window/rect");
+  assert.equal(rect.width, 1000);
+  assert.equal(rect.height, 660);
+  const title = await session.run(`return document.title;`);
+  assert.equal(title.value, "Tessary");
+});
+
+test("closing the main window with the pet off ends the program with code 0", async () => {
+  await session.cmd("DELETE", "/window").catch(() => {});
+  const code = await waitFor(() => exitCode(home) !== null && { code: exitCode(home) }, {
+    what: "the program to exit",
+  });
+  assert.equal(code.code, 0);
+});

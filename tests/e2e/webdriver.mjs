@@ -1,0 +1,139 @@
+// A small W3C WebDriver client for the end-to-end tests: starts WebKitWebDriver, which launches the
+// real program in automation mode, and drives its main window.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+// A fresh home for one run of the program: its data folder, and a launcher that records the
+// program's exit code.
+export function makeHome({ settings } = {}) {
+  const home = mkdtempSync(join(tmpdir(), "tessary-e2e-"));
+  const dataHome = join(home, "data");
+  const library = join(dataHome, "com.tolvereen.tessary.desktop", "Library");
+  mkdirSync(library, { recursive: true });
+  if (settings) writeFileSync(join(library, "settings.json"), JSON.stringify(settings, null, 2));
+  const exitFile = join(home, "exit-code");
+  const launcher = join(home, "launch.sh");
+  writeFileSync(
+    launcher,
+    `#!/bin/sh\n"${process.env.TESSARY_BINARY}" "$@"\necho $? > "${exitFile}"\n`,
+  );
+  chmodSync(launcher, 0o755);
+  return { home, dataHome, library, exitFile, launcher };
+}
+
+export async function waitFor(check, { timeout = 20000, interval = 100, what = "condition" } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${what}: ${last}`);
+}
+
+export class Session {
+  static async start({ home, args = [] }) {
+    const port = await freePort();
+    const env = {
+      ...process.env,
+      HOME: home.home,
+      XDG_DATA_HOME: home.dataHome,
+      XDG_CACHE_HOME: join(home.home, "cache"),
+      XDG_CONFIG_HOME: join(home.home, "config"),
+      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+    };
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
+    let driverLog = "";
+    driver.stdout.on("data", (d) => (driverLog += d));
+    driver.stderr.on("data", (d) => (driverLog += d));
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: "WebKitWebDriver" });
+    const created = await request(base, "POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary: home.launcher, args: ["--automation", ...args] },
+        },
+      },
+    });
+    const s = new Session(base, created.sessionId, driver, home);
+    s.log = () => driverLog;
+    return s;
+  }
+
+  constructor(base, id, driver, home) {
+    this.base = base;
+    this.id = id;
+    this.driver = driver;
+    this.home = home;
+  }
+
+  cmd(method, path, body) {
+    return request(this.base, method, `/session/${this.id}${path}`, body);
+  }
+
+  // Runs an async script in the page: `body` is the text of an async function body that receives
+  // the arguments as `args`.
+  async run(body, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (args) => { ${body} })(Array.from(arguments).slice(0, -1))
+        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.message !== undefined ? error.message : error) }));`;
+    const r = await this.cmd("POST", "/execute/async", { script, args });
+    return r;
+  }
+
+  // The URL of the page-side command module that the page itself loaded.
+  async moduleUrl() {
+    const r = await this.run(
+      `return [...document.querySelectorAll("script[src], link[rel=modulepreload]")].map((e) => e.src || e.href).find((n) => /\\/assets\\/event-[^/]*\\.js$/.test(n));`,
+    );
+    if (!r.ok || !r.value) throw new Error("command module not loaded");
+    return r.value;
+  }
+
+  // Invokes a command through the page-side command module.
+  async invoke(command, args = {}) {
+    return this.run(`return await (await import(args[0])).invoke(args[1], args[2]);`, await this.moduleUrl(), command, args);
+  }
+
+  async stop() {
+    try {
+      await request(this.base, "DELETE", `/session/${this.id}`);
+    } catch {}
+    this.driver.kill();
+  }
+}
+
+async function request(base, method, path, body) {
+  const r = await fetch(base + path, {
+    method,
+    headers: { "content-type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await r.json();
+  if (!r.ok) throw new Error(`${method} ${path}: ${r.status} ${JSON.stringify(json.value)}`);
+  return json.value;
+}
+
+export function exitCode(home) {
+  return existsSync(home.exitFile) ? Number(readFileSync(home.exitFile, "utf8").trim()) : null;
+}

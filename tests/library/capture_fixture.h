@@ -1,0 +1,68 @@
+#pragma once
+// A library on real files in a temporary folder, the fake application and a small runtime, for the
+// capture and clipboard-watcher tests.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "library/capture.h"
+#include "library/library_files.h"
+#include "platform/fake/fake_app.h"
+#include "shell/app_state.h"
+#include "shell/runtime.h"
+
+namespace tessary {
+
+struct CaptureFixture : ::testing::Test {
+  std::filesystem::path root;
+  std::filesystem::path dir;
+  platform::FakeApp app;
+  Runtime runtime{1};
+  std::shared_ptr<AppState> state;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/tessary-capture-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    dir = root / "Library";
+    state = std::make_shared<AppState>(root / "rules.json", nullptr, load_library(dir), Rules{});
+  }
+  void TearDown() override {
+    runtime.join();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+
+  CaptureContext ctx() { return CaptureContext{app, state, runtime}; }
+
+  void set_clipboard_result(Result<std::optional<std::string>> text) {
+    std::lock_guard l(app.mutex);
+    app.clipboard_text = std::move(text);
+  }
+  void set_clipboard(std::string text) { set_clipboard_result(std::optional<std::string>(text)); }
+  void clear_clipboard() { set_clipboard_result(std::optional<std::string>{}); }
+
+  std::vector<Item> items() { return state->library_store.lock()->items; }
+  // The items as items.json holds them now.
+  std::vector<Item> items_on_disk() { return load_library(dir).items; }
+  std::string items_file() {
+    std::ifstream in(dir / "items.json", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::size_t count(std::string_view event) { return app.events_named(event).size(); }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& e : app.events_named("notice")) out.push_back(e.payload.get<std::string>());
+    return out;
+  }
+  // items.json cannot be written while a folder stands where its temporary file goes.
+  void break_items_file() { std::filesystem::create_directories(dir / "items.json.tmp"); }
+};
+
+}  // namespace tessary

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "common/raw_json.h"
+#include "library/item_json.h"
+#include "library/item_reader.h"
+#include "library/library_files.h"
+#include "library/new_item.h"
+#include "platform/fake/fake_app.h"
+#include "shell/app_state.h"
+#include "shell/dispatcher.h"
+#include "shell/runtime.h"
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+Item make_item(std::string id, std::string url, std::string created,
+               ItemStatus status = ItemStatus::Ready) {
+  Item i = new_item(url, "X");
+  i.id = std::move(id);
+  i.status = status;
+  i.createdAt = *parse_rfc3339(created);
+  return i;
+}
+
+// A library on real files in a temporary folder, commands called through the dispatcher.
+struct LibraryCommands : ::testing::Test {
+  fs::path root;
+  fs::path dir;
+  platform::FakeApp app;
+  Runtime runtime{2};
+  std::shared_ptr<AppState> state;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/tessary-commands-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    dir = root / "Library";
+    app.pictures = root / "Pictures";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  void start(const std::vector<Item>& items, std::string_view collections = "") {
+    fs::create_directories(dir);
+    std::ofstream(dir / "items.json", std::ios::binary) << items_pretty_text(items);
+    if (!collections.empty()) std::ofstream(dir / "collections.json") << collections;
+    state = std::make_shared<AppState>(root / "rules.json", nullptr, load_library(dir), Rules{});
+  }
+
+  Result<Json> call(std::string name, Json args = Json::object()) {
+    CommandContext ctx{app, state, runtime, "main"};
+    std::optional<Result<Json>> got;
+    Invocation inv{std::move(name), std::move(args), "main",
+                   ReplyChannel([&](Result<Json> r) { got = std::move(r); })};
+    EXPECT_TRUE(handle_invoke(ctx, std::move(inv)));
+    EXPECT_TRUE(got.has_value());
+    if (!got) return fail("no reply");
+    if (*got) return Json::parse(json_reply_text(**got));
+    return *got;
+  }
+
+  std::string file(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<Item> items_on_disk() { return read_items_text(file("items.json")).value(); }
+  std::size_t changes() { return app.events_named("library-changed").size(); }
+  void media_file(const std::string& relative, std::size_t size) {
+    fs::create_directories((dir / relative).parent_path());
+    std::ofstream(dir / relative, std::ios::binary) << std::string(size, 'x');
+  }
+};
+
+TEST_F(LibraryCommands, ListIsNewestFirstAndStableWithLibraryDir) {
+  start({make_item("old", "u1", "2024-01-01T00:00:00Z"),
+         make_item("same1", "u2", "2024-03-01T00:00:00Z"),
+         make_item("new", "u3", "2024-05-01T00:00:00.5+08:00"),
+         make_item("same2", "u4", "2024-03-01T00:00:00Z")});
+  auto reply = call("list_items");
+  ASSERT_TRUE(reply) << reply.error();
+  std::vector<std::string> ids;
+  for (const Json& item : *reply) {
+    ids.push_back(item["id"]);
+    EXPECT_EQ(item.back(), dir.string());
+    EXPECT_EQ(std::prev(item.end()).key(), "libraryDir");
+    EXPECT_EQ(item.size(), 16u);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"new", "same1", "same2", "old"}));
+  EXPECT_EQ((*reply)[0]["createdAt"], "2024-04-30T16:00:00.500Z");
+  EXPECT_EQ(changes(), 0u);
+}
+
+TEST_F(LibraryCommands, UpdateAppliesThePatchInOrderAndSaves) {
+  start({make_item("a", "u1", "2024-01-01T00:00:00Z")});
+  auto r = call("update_item", {{"id", "a"},
+                                {"patch",
+                                 {{"collection", "   "},
+                                  {"tags", {" #旅行 ", "###", "a", "a", "# b"}},
+                                  {"title", ""},
+                                  {"favorite", true},
+                                  {"ignored", 1}}}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->is_null());
+  Item saved = items_on_disk()[0];
+  EXPECT_EQ(saved.collection, "收件箱");
+  EXPECT_EQ(saved.tags, (std::vector<std::string>{"旅行", "a", "a", " b"}));
+  EXPECT_EQ(saved.title, "");
+  EXPECT_TRUE(saved.favorite);
+  EXPECT_EQ(changes(), 1u);
+
+  ASSERT_TRUE(
+      call("update_item", {{"id", "a"}, {"patch", {" 读书 ", nullptr, false, nullptr, "正文"}}}));
+  saved = items_on_disk()[0];
+  EXPECT_EQ(saved.collection, "读书");
+  EXPECT_EQ(saved.tags.size(), 4u);
+  EXPECT_FALSE(saved.favorite);
+  EXPECT_EQ(saved.text, "正文");
+  ASSERT_TRUE(call("update_item", {{"id", "a"}, {"patch", Json::object()}}));
+  EXPECT_EQ(changes(), 3u);
+}
+
+TEST_F(LibraryCommands, UpdateRefusals) {
+  start({make_item("a", "u1", "2024-01-01T00:00:00Z")});
+  const std::string before = file("items.json");
+  EXPECT_EQ(call("update_item", {{"id", "zz"}, {"patch", Json::object()}}).error(),
+            "找不到这条收藏");
+  EXPECT_EQ(call("update_item", {{"id", "a"}, {"patch", {1, 2}}}).error(),
+            "invalid args `patch` for command `update_item`: invalid length 2, expected struct "
+            "ItemPatch with 5 elements");
+  EXPECT_EQ(call("update_item", {{"id", "a"}, {"patch", "x"}}).error(),
+            "invalid args `patch` for command `update_item`: invalid type: string \"x\", expected "
+            "struct ItemPatch");
+  EXPECT_FALSE(call("update_item", {{"id", "a"}, {"patch", {{"favorite", "yes"}}}}));
+  EXPECT_FALSE(call("update_item", {{"id", "a"}}));
+  EXPECT_EQ(file("items.json"), before);
+  EXPECT_EQ(changes(), 0u);
+}
+
+TEST_F(LibraryCommands, DeleteRemovesItemAndMediaAndNeverStrays) {
+  start(
+      {make_item("a", "u1", "2024-01-01T00:00:00Z"), make_item("b", "u2", "2024-01-01T00:00:00Z")});
+  media_file("media/a/1.jpg", 3);
+  media_file("media/b/1.jpg", 3);
+  media_file("media/orphan/1.jpg", 3);
+  ASSERT_TRUE(call("delete_item", {{"id", "a"}}));
+  EXPECT_FALSE(fs::exists(dir / "media" / "a"));
+  ASSERT_EQ(items_on_disk().size(), 1u);
+  ASSERT_TRUE(call("delete_item", {{"id", "orphan"}}));
+  EXPECT_FALSE(fs::exists(dir / "media" / "orphan"));
+  for (const char* unsafe : {"..", ".", "", "../Library", "b/../..", "/"}) {
+    ASSERT_TRUE(call("delete_item", {{"id", unsafe}})) << unsafe;
+  }
+  EXPECT_TRUE(fs::exists(dir / "media" / "b" / "1.jpg"));
+  EXPECT_TRUE(fs::exists(dir / "items.json"));
+  EXPECT_EQ(items_on_disk().size(), 1u);
+  EXPECT_EQ(changes(), 8u);
+}
+
+TEST_F(LibraryCommands, StripHashtagsChangesOnlyTheText) {
+  Item i = make_item("a", "u1", "2024-01-01T00:00:00Z");
+  i.title = "#标题#";
+  i.text = "今天 #旅行# 很好 #go";
+  start({i});
+  ASSERT_TRUE(call("strip_item_hashtags", {{"id", "a"}}));
+  EXPECT_EQ(items_on_disk()[0].text, "今天 很好");
+  EXPECT_EQ(items_on_disk()[0].title, "#标题#");
+  EXPECT_EQ(call("strip_item_hashtags", {{"id", "b"}}).error(), "找不到这条收藏");
+}
+
+TEST_F(LibraryCommands, RetryItem) {
+  Item failed = make_item("f", "https://x.com/1", "2024-01-01T00:00:00Z", ItemStatus::Failed);
+  failed.error = "坏了";
+  Item text = make_item("t", "", "2024-01-01T00:00:00Z", ItemStatus::Failed);
+  start({failed, text});
+  EXPECT_EQ(call("retry_item", {{"id", "t"}}).error(), "这条收藏没有原始链接，无法重新采集");
+  EXPECT_EQ(call("retry_item", {{"id", "x"}}).error(), "找不到这条收藏");
+  EXPECT_EQ(changes(), 0u);
+  ASSERT_TRUE(call("retry_item", {{"id", "f"}}));
+  const auto items = items_on_disk();
+  EXPECT_EQ(items[0].status, ItemStatus::Pending);
+  EXPECT_FALSE(items[0].error);
+  EXPECT_EQ(items[1].status, ItemStatus::Failed);
+  EXPECT_EQ(changes(), 1u);
+}
+
+TEST_F(LibraryCommands, RetryFailuresTakesOnlyRecentFailuresWithALink) {
+  const std::string recent = format_rfc3339_utc(now_utc() - std::chrono::hours(24));
+  const std::string old = format_rfc3339_utc(now_utc() - std::chrono::hours(24 * 31));
+  start({make_item("r1", "u1", recent, ItemStatus::Failed),
+         make_item("old", "u2", old, ItemStatus::Failed),
+         make_item("text", "", recent, ItemStatus::Failed), make_item("ok", "u3", recent),
+         make_item("r2", "u4", recent, ItemStatus::Failed)});
+  auto info = call("library_info");
+  EXPECT_EQ((*info)["recentFailures"], 2);
+  auto r = call("retry_failures");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dump(), "2");
+  const auto items = items_on_disk();
+  EXPECT_EQ(items[0].status, ItemStatus::Pending);
+  EXPECT_EQ(items[1].status, ItemStatus::Failed);
+  EXPECT_EQ(items[2].status, ItemStatus::Failed);
+  EXPECT_EQ(items[4].status, ItemStatus::Pending);
+  r = call("retry_failures");
+  EXPECT_EQ(r->dump(), "0");
+  EXPECT_EQ(changes(), 2u);
+}
+
+TEST_F(LibraryCommands, RandomItemChoosesOnlyReadyItems) {
+  start({make_item("p", "u1", "2024-01-01T00:00:00Z", ItemStatus::Failed)});
+  EXPECT_TRUE(call("random_item")->is_null());
+  start({make_item("p", "u1", "2024-01-01T00:00:00Z", ItemStatus::Failed),
+         make_item("r1", "u2", "2024-01-01T00:00:00Z"),
+         make_item("r2", "u3", "2024-01-01T00:00:00Z")});
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) seen.insert(call("random_item")->get<std::string>());
+  EXPECT_EQ(seen, (std::set<std::string>{"r1", "r2"}));
+}
+
+TEST_F(LibraryCommands, CreateTagAndFolder) {
+  Item tagged = make_item("a", "u1", "2024-01-01T00:00:00Z");
+  tagged.tags = {"只在条目"};
+  start({tagged});
+  ASSERT_TRUE(call("create_tag", {{"name", "  ##旅行 "}}));
+  EXPECT_EQ(call("create_tag", {{"name", " ## "}}).error(), "名称不能为空");
+  EXPECT_EQ(call("create_folder", {{"name", "  "}}).error(), "名称不能为空");
+  EXPECT_EQ(changes(), 1u);
+  const std::string before = file("collections.json");
+  ASSERT_TRUE(call("create_tag", {{"name", "只在条目"}}));
+  EXPECT_EQ(file("collections.json"), before);
+  EXPECT_EQ(changes(), 2u);
+  ASSERT_TRUE(call("create_folder", {{"name", " #读书 "}}));
+  EXPECT_EQ(file("collections.json"),
+            "{\n  \"folders\": [\n    \"收件箱\",\n    \"#读书\"\n  ],\n  \"tags\": [\n    "
+            "\"旅行\"\n  ]\n}");
+}
+
+TEST_F(LibraryCommands, ClearLibraryKeepsFoldersAndTags) {
+  start({make_item("a", "u1", "2024-01-01T00:00:00Z")},
+        R"({"folders":["收件箱","读书"],"tags":["t"]})");
+  media_file("media/a/1.jpg", 3);
+  ASSERT_TRUE(call("clear_library"));
+  EXPECT_EQ(file("items.json"), "[]");
+  EXPECT_TRUE(fs::is_directory(dir / "media"));
+  EXPECT_TRUE(fs::is_empty(dir / "media"));
+  auto info = call("library_info");
+  EXPECT_EQ((*info)["folders"].dump(),
+            R"([{"name":"收件箱","count":0},{"name":"读书","count":0}])");
+  EXPECT_EQ((*info)["tags"].dump(), R"([{"name":"t","count":0}])");
+}
+
+TEST_F(LibraryCommands, LibraryInfoOfAnEmptyLibrary) {
+  start({});
+  auto info = call("library_info");
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(info->dump(),
+            R"({"path":")" + dir.string() +
+                R"(","itemCount":0,"favoriteCount":0,"mediaBytes":0,"storageImageBytes":0,)"
+                R"("storageLiveBytes":0,"storageOtherBytes":0,"fileCount":0,"recentFailures":0,)"
+                R"("folders":[{"name":"收件箱","count":0}],"tags":[],"version":"0.1.0",)"
+                R"("icloudAvailable":false,"picturesDir":")" +
+                (root / "Pictures" / "Tessary").string() + R"("})");
+}
+
+TEST_F(LibraryCommands, StorageFiguresCountEachFileOnce) {
+  Item a = make_item("a", "u1", "2024-01-01T00:00:00Z");
+  a.favorite = true;
+  a.collection = "读书";
+  a.tags = {"t", "t"};
+  a.assets = {{AssetKind::Image, "media/a/1.jpg", std::nullopt},
+              {AssetKind::Image, "media/a/1.jpg", std::nullopt},
+              {AssetKind::Live, "media/a/2.jpg", "media/a/2.mov"},
+              {AssetKind::Live, "media/a/3.jpg", "media/a/missing.mov"},
+              {AssetKind::Video, "media/a/v.mp4", std::nullopt}};
+  Item b = make_item("b", "u2", "2024-01-01T00:00:00Z");
+  b.tags = {"t"};
+  b.assets = {{AssetKind::Image, "media/a/1.jpg", std::nullopt},
+              {AssetKind::Image, "media/b", std::nullopt}};
+  start({a, b});
+  media_file("media/a/1.jpg", 100);
+  media_file("media/a/2.jpg", 20);
+  media_file("media/a/2.mov", 3000);
+  media_file("media/a/3.jpg", 4);
+  media_file("media/a/v.mp4", 50000);
+  media_file("media/b/extra.bin", 7);
+  state->library_store.lock()->settings.saveImagesDir = "/pics";
+  auto info = call("library_info");
+  ASSERT_TRUE(info);
+  EXPECT_EQ((*info)["itemCount"], 2);
+  EXPECT_EQ((*info)["favoriteCount"], 1);
+  EXPECT_EQ((*info)["mediaBytes"], 53131);
+  EXPECT_EQ((*info)["fileCount"], 6);
+  EXPECT_EQ((*info)["storageImageBytes"], 124);
+  EXPECT_EQ((*info)["storageLiveBytes"], 3000);
+  EXPECT_EQ((*info)["storageOtherBytes"], 50007);
+  EXPECT_EQ((*info)["folders"].dump(),
+            R"([{"name":"收件箱","count":1},{"name":"读书","count":1}])");
+  EXPECT_EQ((*info)["tags"].dump(), R"([{"name":"t","count":2}])");
+  EXPECT_EQ((*info)["picturesDir"], "/pics");
+}
+
+TEST_F(LibraryCommands, AFailedSaveFailsTheCommandWithItsCause) {
+  start({make_item("a", "u1", "2024-01-01T00:00:00Z")});
+  fs::create_directories(dir / "items.json.tmp");
+  fs::create_directories(dir / "collections.json.tmp");
+  auto r = call("update_item", {{"id", "a"}, {"patch", {{"title", "新"}}}});
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("无法保存收藏：")) << r.error();
+  EXPECT_EQ(state->library_store.lock()->items[0].title, "新");
+  EXPECT_EQ(changes(), 1u);
+  auto tag = call("create_tag", {{"name", "x"}});
+  ASSERT_FALSE(tag);
+  EXPECT_TRUE(tag.error().starts_with("无法保存文件夹和标签：")) << tag.error();
+  EXPECT_TRUE(call("retry_failures").error().starts_with("无法保存收藏："));
+}
+
+TEST_F(LibraryCommands, AnUnreadableLibraryIsKeptAsideNotOverwritten) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "items.json") << "[{\"broken\":";
+  state = std::make_shared<AppState>(root / "rules.json", nullptr, load_library(dir), Rules{});
+  ASSERT_TRUE(call("delete_item", {{"id", "x"}}));
+  EXPECT_EQ(file("items.json"), "[]");
+  bool kept = false;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().starts_with("items.unreadable-")) {
+      std::ifstream in(e.path());
+      std::stringstream s;
+      s << in.rdbuf();
+      kept = s.str() == "[{\"broken\":";
+    }
+  }
+  EXPECT_TRUE(kept);
+}
+
+}  // namespace
+}  // namespace tessary

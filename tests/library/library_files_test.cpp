@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <sstream>
+
+#include "library/item_json.h"
+#include "library/library_files.h"
+#include "library/media_dir.h"
+#include "library/new_item.h"
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempLibrary : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    char pattern[] = "/tmp/tessary-library-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = fs::path(pattern) / "Library";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir, fs::perms::owner_all, ignored);
+    fs::remove_all(dir.parent_path(), ignored);
+  }
+  void write(const std::string& name, std::string_view text) {
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> names_starting(std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(prefix)) out.push_back(name);
+    }
+    return out;
+  }
+  void media_file(const std::string& id, const std::string& name = "1.jpg") {
+    fs::create_directories(dir / "media" / id);
+    std::ofstream(dir / "media" / id / name) << "x";
+  }
+};
+
+Item item(std::string id, std::string url, ItemStatus status = ItemStatus::Ready) {
+  Item i = new_item(url, "X");
+  i.id = std::move(id);
+  i.status = status;
+  return i;
+}
+
+TEST_F(TempLibrary, FirstStartCreatesMediaAndWritesNothing) {
+  LibraryData library = load_library(dir);
+  EXPECT_TRUE(fs::is_directory(dir / "media"));
+  EXPECT_TRUE(library.items.empty());
+  EXPECT_EQ(library.settings, default_settings());
+  EXPECT_EQ(library.collections, default_collections());
+  EXPECT_EQ(names_starting(""), std::vector<std::string>{"media"});
+  ASSERT_TRUE(save_items(library));
+  EXPECT_EQ(read("items.json"), "[]");
+  EXPECT_FALSE(fs::exists(dir / "items.json.tmp"));
+}
+
+TEST_F(TempLibrary, LoadRemovesLaterDuplicatesAndFailsPendingItems) {
+  const std::vector<Item> items = {item("a", "https://x.com/1", ItemStatus::Pending),
+                                   item("t1", ""),
+                                   item("b", "https://x.com/1"),
+                                   item("t2", ""),
+                                   item("a", "https://x.com/1"),
+                                   item("c", "https://X.com/1")};
+  write("items.json", items_pretty_text(items));
+  for (const char* id : {"a", "b", "c"}) media_file(id);
+  LibraryData library = load_library(dir);
+  std::vector<std::string> ids;
+  for (const Item& i : library.items) ids.push_back(i.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "t1", "t2", "c"}));
+  // b's media go with it; the second "a" was a duplicate too, but the kept "a" owns that folder.
+  EXPECT_FALSE(fs::exists(dir / "media" / "b"));
+  EXPECT_TRUE(fs::exists(dir / "media" / "a" / "1.jpg"));
+  EXPECT_EQ(library.items[0].status, ItemStatus::Failed);
+  EXPECT_EQ(library.items[0].error, "采集被中断，可重试");
+  // Rewritten at once, still showing the pending item as pending.
+  const std::string saved = read("items.json");
+  EXPECT_EQ(saved.find("\"b\""), std::string::npos);
+  EXPECT_NE(saved.find("\"pending\""), std::string::npos);
+}
+
+TEST_F(TempLibrary, DuplicateWithAnUnsafeIdDeletesNothing) {
+  media_file("keep");
+  write("items.json", items_pretty_text(std::vector<Item>{
+                          item("keep", "https://x.com/1"), item("..", "https://x.com/1"),
+                          item("", "https://x.com/1"), item("../media", "https://x.com/1")}));
+  LibraryData library = load_library(dir);
+  EXPECT_EQ(library.items.size(), 1u);
+  EXPECT_TRUE(fs::exists(dir / "media" / "keep" / "1.jpg"));
+  EXPECT_FALSE(item_media_dir(dir, ".."));
+  EXPECT_FALSE(item_media_dir(dir, "a/b"));
+  EXPECT_FALSE(item_media_dir(dir, "/etc"));
+  EXPECT_EQ(item_media_dir(dir, "abc"), dir / "media" / "abc");
+}
+
+TEST_F(TempLibrary, SettingsMigrationRewritesOnlyWhenSomethingChanged) {
+  write("settings.json", R"({"skinId":"classic","petReference":"quorv:cat","hotkey":"Alt+K"})");
+  LibraryData library = load_library(dir);
+  EXPECT_EQ(library.settings.skinId, "tessary.classic");
+  EXPECT_EQ(library.settings.petReference, "");
+  EXPECT_EQ(library.settings.hotkey, "Alt+K");
+  EXPECT_NE(read("settings.json").find("\"tessary.classic\""), std::string::npos);
+
+  const std::string kept = R"({"skinId":"tessary.paper","petReference":"local:cat"})";
+  write("settings.json", kept);
+  library = load_library(dir);
+  EXPECT_EQ(library.settings.skinId, "tessary.paper");
+  EXPECT_EQ(library.settings.petReference, "local:cat");
+  EXPECT_EQ(read("settings.json"), kept);
+
+  write("settings.json", R"({"language":"en"} x)");
+  EXPECT_EQ(load_library(dir).settings, default_settings());
+}
+
+TEST_F(TempLibrary, InboxIsPutFirstInMemoryOnly) {
+  const std::string text = R"({"folders":["读书","收件箱2"],"tags":["t"]})";
+  write("collections.json", text);
+  LibraryData library = load_library(dir);
+  EXPECT_EQ(library.collections.folders, (std::vector<std::string>{"收件箱", "读书", "收件箱2"}));
+  EXPECT_EQ(read("collections.json"), text);
+  ASSERT_TRUE(save_collections(library));
+  EXPECT_EQ(read("collections.json"),
+            "{\n  \"folders\": [\n    \"收件箱\",\n    \"读书\",\n    \"收件箱2\"\n  ],\n"
+            "  \"tags\": [\n    \"t\"\n  ]\n}");
+}
+
+TEST_F(TempLibrary, UnreadableFilesAreSetAsideBeforeTheFirstSave) {
+  const std::string bad_items = "[{\"id\":\"a\"}]";
+  const std::string bad_collections = "{\"folders\":7}";
+  write("items.json", bad_items);
+  write("collections.json", bad_collections);
+  LibraryData library = load_library(dir);
+  EXPECT_TRUE(library.items.empty());
+  EXPECT_TRUE(library.items_file.unreadable);
+  EXPECT_EQ(library.collections, default_collections());
+  EXPECT_EQ(read("items.json"), bad_items);
+
+  library.items.push_back(item("n", "https://x.com/n"));
+  ASSERT_TRUE(save_items(library));
+  ASSERT_TRUE(save_items(library));
+  ASSERT_TRUE(save_collections(library));
+  const auto items_aside = names_starting("items.unreadable-");
+  ASSERT_EQ(items_aside.size(), 1u);  // set aside once, not again at the second save
+  EXPECT_TRUE(items_aside[0].ends_with(".json"));
+  EXPECT_EQ(read(items_aside[0]), bad_items);
+  const auto collections_aside = names_starting("collections.unreadable-");
+  ASSERT_EQ(collections_aside.size(), 1u);
+  EXPECT_EQ(read(collections_aside[0]), bad_collections);
+  EXPECT_NE(read("items.json").find("\"n\""), std::string::npos);
+}
+
+TEST_F(TempLibrary, AReadableOrAbsentFileIsNotSetAside) {
+  write("items.json", "[]");
+  LibraryData library = load_library(dir);
+  EXPECT_FALSE(library.items_file.unreadable);
+  ASSERT_TRUE(save_items(library));
+  ASSERT_TRUE(save_collections(library));
+  EXPECT_TRUE(names_starting("items.unreadable-").empty());
+  EXPECT_TRUE(names_starting("collections.unreadable-").empty());
+}
+
+TEST_F(TempLibrary, AFailedWriteIsReportedAndKeepsTheOldFile) {
+  write("items.json", "[]");
+  LibraryData library = load_library(dir);
+  library.items.push_back(item("n", "https://x.com/n"));
+  // A folder in the way of the temporary files makes both writes fail, for root too.
+  fs::create_directories(dir / "items.json.tmp");
+  fs::create_directories(dir / "collections.json.tmp");
+  auto saved = save_items(library);
+  auto collections_saved = save_collections(library);
+  ASSERT_FALSE(saved);
+  EXPECT_FALSE(saved.error().empty());
+  EXPECT_FALSE(collections_saved);
+  EXPECT_EQ(read("items.json"), "[]");
+  EXPECT_EQ(library.items.size(), 1u);
+  EXPECT_EQ(items_save_failed("磁盘已满"), "无法保存收藏：磁盘已满");
+}
+
+TEST(NewItem, FillsEveryField) {
+  const Item i = new_item("https://x.com/1", "X");
+  EXPECT_EQ(i.id.size(), 36u);
+  EXPECT_EQ(i.id[14], '4');
+  EXPECT_NE(std::string("89ab").find(i.id[19]), std::string::npos);
+  EXPECT_EQ(i.id.find_first_not_of("0123456789abcdef-"), std::string::npos);
+  EXPECT_NE(new_item("", "文字").id, i.id);
+  EXPECT_EQ(i.url, "https://x.com/1");
+  EXPECT_EQ(i.title, "https://x.com/1");
+  EXPECT_EQ(i.status, ItemStatus::Pending);
+  EXPECT_EQ(i.collection, "收件箱");
+  EXPECT_LE(now_utc() - i.createdAt, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace tessary
