@@ -5,9 +5,11 @@
 #include "platform/credential_store.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/global_shortcuts.h"
 #include "platform/main_loop.h"
 #include "platform/opener.h"
 #include "platform/system_paths.h"
+#include "platform/tray.h"
 #include "platform/windows.h"
 
 namespace tessary::platform {
@@ -23,6 +25,8 @@ class AppHandle {
   virtual SystemPaths& paths() = 0;
   virtual Clipboard& clipboard() = 0;
   virtual CredentialStore& credentials() = 0;
+  virtual Tray& tray() = 0;
+  virtual GlobalShortcuts& shortcuts() = 0;
 };
 
 }  // namespace tessary::platform

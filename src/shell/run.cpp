@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "library/capture.h"
+#include "platform/linux/appindicator_tray.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/keybinder_shortcuts.h"
+#include "platform/linux/secret_store.h"
 #include "platform/linux/xdg_paths.h"
 #include "shell/app_state.h"
 #include "shell/close_rule.h"
@@ -107,18 +111,6 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   return {200, std::string(content_type_for(file->string())), std::move(body)};
 }
 
-// A stand-in until the credential store has its Linux implementation.
-class NoCredentials final : public platform::CredentialStore {
- public:
-  Result<std::optional<std::string>> read(const std::string&) override {
-    return std::optional<std::string>{};
-  }
-  Result<void> write(const std::string&, const std::string&) override {
-    return fail("no credential store");
-  }
-  Result<void> remove(const std::string&) override { return {}; }
-};
-
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -134,13 +126,21 @@ int run(int argc, char** argv) {
       }),
       std::make_unique<platform::GioOpener>(),
       std::make_unique<platform::XdgPaths>(context.configuration.identifier),
-      std::make_unique<platform::GtkTextClipboard>(), std::make_unique<NoCredentials>());
+      std::make_unique<platform::GtkTextClipboard>(), platform::make_secret_service_store());
+  app.set_desktop_facilities(
+      std::make_unique<platform::AppIndicatorTray>(context.configuration.identifier),
+      std::make_unique<platform::KeybinderShortcuts>());
 
   Runtime runtime;
   std::shared_ptr<AppState> state;
   CallLayer calls(app, context.permissions, invoke_key, line.start_urls, [&](Invocation inv) {
     if (!state) return false;
     return handle_invoke(CommandContext{app, state, runtime, inv.window_label}, std::move(inv));
+  });
+  // The one handler of the global shortcut: a press saves the clipboard into the shortcut's target.
+  app.shortcuts().set_handler([&](const std::string& shortcut) {
+    if (!state) return;
+    on_global_shortcut(CaptureContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
   });
 
   app.register_scheme("tessary-app",
@@ -171,6 +171,9 @@ int run(int argc, char** argv) {
       if (auto created = app.create(window_spec(window)); !created) {
         std::fprintf(stderr, "error while building Tessary: %s\n", created.error().c_str());
         std::exit(1);
+      }
+      if (context.default_window_icon) {
+        (void)app.windows().set_icon(window.label, *context.default_window_icon);
       }
     }
     auto ready = setup_app(app, runtime);

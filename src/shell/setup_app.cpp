@@ -1,11 +1,17 @@
 #include "shell/setup_app.h"
 
+#include <cstdio>
+
 #include "archiving/site_rules_files.h"
 #include "library/clipboard_watcher.h"
 #include "library/library_files.h"
 #include "platform/app_handle.h"
+#include "shell/app_icons.h"
 #include "shell/app_state.h"
+#include "shell/hotkey.h"
 #include "shell/http_client.h"
+#include "shell/pet_window.h"
+#include "shell/tray.h"
 
 namespace tessary {
 
@@ -24,9 +30,18 @@ Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& r
 
   auto state = std::make_shared<AppState>(rules_path, *client, std::move(library), std::move(rules));
   Settings settings = state->library_store.lock()->settings;
-  (void)settings;
 
-  if (auto watcher = start_clipboard_watcher(CaptureContext{app, state, runtime}); !watcher) {
+  const CaptureContext capture{app, state, runtime};
+  if (settings.trayEnabled) {
+    if (auto tray = create_tray(capture); !tray) return fail(tray.error());
+  }
+  if (!settings.appIcon.empty()) apply_app_icon(app, settings.appIcon);
+  if (auto hotkey = register_hotkey(app, *state, settings); !hotkey) {
+    std::fprintf(stderr, "%s\n", hotkey.error().c_str());
+  }
+  if (settings.petEnabled) sync_pet_window(app, settings);
+
+  if (auto watcher = start_clipboard_watcher(capture); !watcher) {
     return fail(watcher.error());
   }
   return state;

@@ -20,14 +20,14 @@ after(async () => {
   if (session) await session.stop();
 });
 
-test("the main page is served from the asset table", async () => {
+test("the main page is served from the asset table", { timeout: 60000 }, async () => {
   const r = await session.run(`return { href: location.href, title: document.title, text: document.body.innerText };`);
   assert.ok(r.ok, r.error);
   assert.match(r.value.href, /^tessary-app:\/\/localhost\//);
   assert.match(r.value.text, /Tessary/);
 });
 
-test("get_settings answers the 36 keys with their defaults where the file had none", async () => {
+test("get_settings answers the 36 keys with their defaults where the file had none", { timeout: 60000 }, async () => {
   const r = await session.invoke("get_settings");
   assert.ok(r.ok, r.error);
   // The key order as the page sees it (WebDriver's own transfer does not keep it).
@@ -42,19 +42,19 @@ test("get_settings answers the 36 keys with their defaults where the file had no
   assert.equal(r.value.shortcutCollection, "收件箱");
 });
 
-test("get_sync_status answers running false", async () => {
+test("get_sync_status answers running false", { timeout: 60000 }, async () => {
   const r = await session.invoke("get_sync_status");
   assert.ok(r.ok, r.error);
   assert.deepEqual(r.value, { running: false, lastSuccess: null, error: null });
 });
 
-test("an unknown command rejects with the not-found text", async () => {
+test("an unknown command rejects with the not-found text", { timeout: 60000 }, async () => {
   const r = await session.invoke("x");
   assert.equal(r.ok, false);
   assert.equal(r.error, "Command x not found");
 });
 
-test("the main window is 1000 × 660 and titled Tessary", async () => {
+test("the main window is 1000 × 660 and titled Tessary", { timeout: 60000 }, async () => {
   const rect = await session.cmd("GET", "/window/rect");
   assert.equal(rect.width, 1000);
   assert.equal(rect.height, 660);
@@ -62,7 +62,7 @@ test("the main window is 1000 × 660 and titled Tessary", async () => {
   assert.equal(title.value, "Tessary");
 });
 
-test("closing the main window with the pet off ends the program with code 0", async () => {
+test("closing the main window with the pet off ends the program with code 0", { timeout: 60000 }, async () => {
   await session.cmd("DELETE", "/window").catch(() => {});
   const code = await waitFor(() => exitCode(home) !== null && { code: exitCode(home) }, {
     what: "the program to exit",

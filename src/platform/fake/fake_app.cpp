@@ -1,5 +1,7 @@
 #include "platform/fake/fake_app.h"
 
+#include "platform/shortcut.h"
+
 namespace tessary::platform {
 
 Result<FakeWindow*> FakeApp::window(const std::string& label) {
@@ -160,6 +162,75 @@ Result<void> FakeApp::remove(const std::string& name) {
   if (credential_failure) return fail(*credential_failure);
   secrets.erase(name);
   return {};
+}
+
+Result<void> FakeTray::create(const TraySpec& spec) {
+  ++create_calls;
+  if (create_failure) {
+    std::string text = std::move(*create_failure);
+    create_failure.reset();
+    return fail(std::move(text));
+  }
+  if (icons.contains(spec.id)) return fail("a tray icon with id `" + spec.id + "` already exists");
+  icons.emplace(spec.id, FakeTrayIcon{spec, true});
+  return {};
+}
+
+bool FakeTray::exists(const std::string& id) const { return icons.contains(id); }
+
+Result<void> FakeTray::set_menu(const std::string& id, const TrayMenu& menu) {
+  auto it = icons.find(id);
+  if (it == icons.end()) return fail("tray icon not found: " + id);
+  it->second.spec.menu = menu;
+  return {};
+}
+
+Result<void> FakeTray::set_visible(const std::string& id, bool visible) {
+  auto it = icons.find(id);
+  if (it == icons.end()) return fail("tray icon not found: " + id);
+  it->second.visible = visible;
+  return {};
+}
+
+Result<void> FakeTray::set_icon(const std::string& id, const RgbaImage& icon) {
+  auto it = icons.find(id);
+  if (it == icons.end()) return fail("tray icon not found: " + id);
+  it->second.spec.icon = icon;
+  return {};
+}
+
+void FakeTray::choose(const std::string& id, const std::string& item_id) {
+  auto it = icons.find(id);
+  if (it != icons.end() && it->second.spec.on_menu_event) it->second.spec.on_menu_event(item_id);
+}
+
+void FakeShortcuts::set_handler(Handler handler) { handler_ = std::move(handler); }
+
+Result<void> FakeShortcuts::register_shortcut(const std::string& text) {
+  calls.push_back("register " + text);
+  auto shortcut = parse_shortcut(text);
+  if (!shortcut) return fail(shortcut.error());
+  std::string canonical = canonical_shortcut_text(*shortcut);
+  if (taken.contains(canonical) || registered.contains(canonical))
+    return fail("HotKey already registered: " + text);
+  registered.insert(std::move(canonical));
+  return {};
+}
+
+Result<void> FakeShortcuts::unregister_shortcut(const std::string& text) {
+  calls.push_back("unregister " + text);
+  auto shortcut = parse_shortcut(text);
+  if (!shortcut) return fail(shortcut.error());
+  if (registered.erase(canonical_shortcut_text(*shortcut)) == 0)
+    return fail("HotKey not registered: " + text);
+  return {};
+}
+
+bool FakeShortcuts::press(const std::string& text) {
+  auto shortcut = parse_shortcut(text);
+  if (!shortcut || !registered.contains(canonical_shortcut_text(*shortcut))) return false;
+  if (handler_) handler_(text);
+  return true;
 }
 
 }  // namespace tessary::platform

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,47 @@ struct FakeWindow {
   std::optional<RgbaImage> icon;
 };
 
+// The fake tray: icons are records; a test chooses a menu item with `choose`.
+struct FakeTrayIcon {
+  TraySpec spec;
+  bool visible = true;
+};
+
+class FakeTray final : public Tray {
+ public:
+  Result<void> create(const TraySpec& spec) override;
+  bool exists(const std::string& id) const override;
+  Result<void> set_menu(const std::string& id, const TrayMenu& menu) override;
+  Result<void> set_visible(const std::string& id, bool visible) override;
+  Result<void> set_icon(const std::string& id, const RgbaImage& icon) override;
+
+  // Runs the icon's menu handler as a click on the item would.
+  void choose(const std::string& id, const std::string& item_id);
+
+  std::map<std::string, FakeTrayIcon> icons;
+  int create_calls = 0;
+  std::optional<std::string> create_failure;  // the next create fails with this text
+};
+
+// The fake shortcut service: it parses like the real one and refuses the combinations a test
+// marks as taken by another program.
+class FakeShortcuts final : public GlobalShortcuts {
+ public:
+  void set_handler(Handler handler) override;
+  Result<void> register_shortcut(const std::string& text) override;
+  Result<void> unregister_shortcut(const std::string& text) override;
+
+  // A press of a registered shortcut reaches the handler; returns false when none is registered.
+  bool press(const std::string& text);
+
+  std::set<std::string> registered;  // canonical texts (canonical_shortcut_text)
+  std::set<std::string> taken;       // canonical texts another program holds
+  std::vector<std::string> calls;    // "register TEXT" / "unregister TEXT", in order
+
+ private:
+  Handler handler_;
+};
+
 struct EmittedEvent {
   std::string target;  // empty: every window
   std::string event;
@@ -44,6 +86,8 @@ class FakeApp final : public AppHandle, Windows, Events, MainLoop, Dialogs, Open
   SystemPaths& paths() override { return *this; }
   Clipboard& clipboard() override { return *this; }
   CredentialStore& credentials() override { return *this; }
+  Tray& tray() override { return fake_tray; }
+  GlobalShortcuts& shortcuts() override { return fake_shortcuts; }
 
   // Windows
   Result<void> create(const WindowSpec& spec) override;
@@ -110,6 +154,10 @@ class FakeApp final : public AppHandle, Windows, Events, MainLoop, Dialogs, Open
   Result<std::optional<std::string>> clipboard_text = std::optional<std::string>{};
   std::map<std::string, std::string> secrets;
   std::optional<std::string> credential_failure;  // every store call fails with this text
+
+  // The tray and the shortcut service are touched on the main thread only.
+  FakeTray fake_tray;
+  FakeShortcuts fake_shortcuts;
 
   std::vector<EmittedEvent> events_named(std::string_view event) const;
 

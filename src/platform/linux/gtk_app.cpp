@@ -164,6 +164,12 @@ void LinuxApp::set_facilities(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<
   credentials_ = std::move(credentials);
 }
 
+void LinuxApp::set_desktop_facilities(std::unique_ptr<Tray> tray,
+                                      std::unique_ptr<GlobalShortcuts> shortcuts) {
+  tray_ = std::move(tray);
+  shortcuts_ = std::move(shortcuts);
+}
+
 WebKitWebContext* LinuxApp::web_context() {
   if (context_) return context_;
   std::string data_dir = std::string(g_get_user_data_dir()) + "/" + options_.application_id + "/WebView";

@@ -62,6 +62,9 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   void set_facilities(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Opener> opener,
                       std::unique_ptr<SystemPaths> paths, std::unique_ptr<Clipboard> clipboard,
                       std::unique_ptr<CredentialStore> credentials);
+  // The tray icons and the global shortcuts, set once before the loop runs.
+  void set_desktop_facilities(std::unique_ptr<Tray> tray,
+                              std::unique_ptr<GlobalShortcuts> shortcuts);
 
   // Runs the GTK application; `on_ready` runs on the main thread once the loop is ready. Returns the
   // exit code.
@@ -77,6 +80,8 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   SystemPaths& paths() override { return *paths_; }
   Clipboard& clipboard() override { return *clipboard_; }
   CredentialStore& credentials() override { return *credentials_; }
+  Tray& tray() override { return *tray_; }
+  GlobalShortcuts& shortcuts() override { return *shortcuts_; }
 
   // Windows
   Result<void> create(const WindowSpec& spec) override;
@@ -123,6 +128,8 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   std::unique_ptr<SystemPaths> paths_;
   std::unique_ptr<Clipboard> clipboard_;
   std::unique_ptr<CredentialStore> credentials_;
+  std::unique_ptr<Tray> tray_;
+  std::unique_ptr<GlobalShortcuts> shortcuts_;
   std::function<void()> on_ready_;
   std::function<void(std::vector<std::string>)> on_remote_urls_;
   bool started_ = false;

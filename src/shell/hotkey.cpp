@@ -1,0 +1,30 @@
+#include "shell/hotkey.h"
+
+#include <optional>
+#include <string>
+
+#include "archiving/unicode_text.h"
+#include "platform/app_handle.h"
+#include "shell/app_state.h"
+#include "shell/settings.h"
+
+namespace tessary {
+
+Result<void> register_hotkey(platform::AppHandle& app, AppState& state, const Settings& settings) {
+  platform::GlobalShortcuts& service = app.shortcuts();
+  {
+    auto registered = state.registered_hotkey.lock();
+    std::optional<std::string> previous = std::move(*registered);
+    registered->reset();
+    if (previous) (void)service.unregister_shortcut(*previous);
+  }
+  if (!settings.hotkeyEnabled || trim_unicode(settings.hotkey).empty()) return {};
+
+  if (auto done = service.register_shortcut(settings.hotkey); !done) {
+    return fail(with_cause(kHotkeyUnavailable, done.error()));
+  }
+  *state.registered_hotkey.lock() = settings.hotkey;
+  return {};
+}
+
+}  // namespace tessary

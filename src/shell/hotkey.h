@@ -1,0 +1,24 @@
+#pragma once
+// The one global shortcut, registered from the settings; its presses go to the handler that
+// start-up installed on the shortcut service.
+#include <string_view>
+
+#include "common/result.h"
+
+namespace tessary {
+
+namespace platform {
+class AppHandle;
+}
+struct AppState;
+struct Settings;
+
+inline constexpr std::string_view kHotkeyUnavailable = "快捷键不可用（可能已被其他应用占用）";
+
+// Unregisters the shortcut registered now (holding `registered_hotkey` meanwhile), then registers
+// `hotkey` when `hotkeyEnabled` is set and `hotkey` is not blank, and records it. A parse or
+// registration failure leaves no shortcut registered and fails with
+// "快捷键不可用（可能已被其他应用占用）：{cause}".
+Result<void> register_hotkey(platform::AppHandle& app, AppState& state, const Settings& settings);
+
+}  // namespace tessary
