@@ -34,10 +34,11 @@ fi
 # Inside the session: unlock a keyring for the Secret Service tests.
 echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
 
+# Unit tests under AddressSanitizer and UBSan, and a bounded fuzzing run of note extraction.
 cmake -S . -B build-asan -G Ninja -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_APP=OFF \
-  -DTESSARY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  -DTESSARY_BUILD_BENCH=OFF -DTESSARY_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest -L unit --output-on-failure -j "$jobs")
+(cd build-asan && ctest -L 'unit|fuzz' --output-on-failure -j "$jobs")
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
