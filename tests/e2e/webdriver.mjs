@@ -53,6 +53,7 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = "
 
 export class Session {
   static async start({ home, args = [] }) {
+    if (!process.env.DISPLAY) throw new Error("the end-to-end tests need an X display (scripts/test.sh starts Xvfb)");
     const port = await freePort();
     const env = {
       ...process.env,

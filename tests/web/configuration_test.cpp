@@ -78,7 +78,10 @@ TEST(AppContext, CarriesTheApplicationsConfiguration) {
   EXPECT_EQ(ctx.package.description, "Tessary for macOS and Windows");
   EXPECT_EQ(ctx.package.package_name, "tessary-desktop");
   EXPECT_EQ(ctx.package.authors, "");
-  EXPECT_FALSE(ctx.default_window_icon);
+  // Windows are created with the product icon.
+  ASSERT_TRUE(ctx.default_window_icon);
+  EXPECT_EQ(ctx.default_window_icon->width, 512);
+  EXPECT_EQ(ctx.default_window_icon->height, 512);
 }
 
 TEST(AppContext, OwnsThePageTable) {
