@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
+
 namespace tessary {
 
 enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo };
 
 // Decodes UTF-8; every ill-formed sequence becomes U+FFFD.
 std::u32string utf8_to_code_points(std::string_view text);
-void append_utf8(std::string& out, char32_t c);
 
 bool in_encode_set(char32_t c, EncodeSet set);
 // Appends `c`, percent-encoding its UTF-8 bytes when it is in the set.
