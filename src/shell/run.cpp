@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +22,7 @@
 #include "shell/app_state.h"
 #include "shell/close_rule.h"
 #include "shell/dispatcher.h"
+#include "shell/main_window.h"
 #include "shell/runtime.h"
 #include "shell/setup_app.h"
 #include "web/app_context.h"
@@ -105,15 +104,12 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   if (!app_data) return {500, "text/plain", app_data.error()};
   auto file = resolve_asset_request(*app_data, path);
   if (!file) return {403, "text/plain", file.error()};
-  std::ifstream in(*file, std::ios::binary);
-  if (!in) return {404, "text/plain", "not found"};
-  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return {200, std::string(content_type_for(file->string())), std::move(body)};
+  return {200, std::string(content_type_for(file->string())), {}, file->string()};
 }
 
 }  // namespace
 
-int run(int argc, char** argv) {
+[[noreturn]] void run(int argc, char** argv) {
   CommandLine line = read_command_line(argc, argv);
   AppContext context = build_context_on_own_thread();
   const std::string invoke_key = make_invoke_key();
@@ -186,13 +182,16 @@ int run(int argc, char** argv) {
   };
   // A second start hands its tessary: URLs to this instance and ends.
   auto on_remote_urls = [&](std::vector<std::string> urls) {
-    (void)app.windows().unminimize("main");
-    (void)app.windows().show("main");
-    (void)app.windows().focus("main");
+    show_main_window(app);
     if (!urls.empty()) app.events().emit_to("main", "deep-link://new-url", Json(urls));
   };
-  return app.run(static_cast<int>(line.gtk_args.size()) - 1, line.gtk_args.data(), on_ready,
-                 on_remote_urls);
+  const int code = app.run(static_cast<int>(line.gtk_args.size()) - 1, line.gtk_args.data(),
+                           on_ready, on_remote_urls);
+  // The background workers (clipboard watcher, async tasks) are abandoned where they are: the process
+  // ends without tearing down the objects they still use. Only the tray's icon folder is removed.
+  app.set_desktop_facilities(nullptr, nullptr);
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace tessary

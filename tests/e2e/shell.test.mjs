@@ -2,6 +2,8 @@
 // table, answers commands through the page-side module, and the window closes the program.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync, symlinkSync } from "node:fs";
+import { join } from "node:path";
 import { Session, makeHome, waitFor, exitCode } from "./webdriver.mjs";
 
 let home;
@@ -52,6 +54,36 @@ test("an unknown command rejects with the not-found text", { timeout: 60000 }, a
   const r = await session.invoke("x");
   assert.equal(r.ok, false);
   assert.equal(r.error, "Command x not found");
+});
+
+test("the asset protocol serves files below the app data folder and nothing else", { timeout: 60000 }, async () => {
+  const media = join(home.library, "media", "item-1");
+  mkdirSync(media, { recursive: true });
+  const inside = join(media, "a b.bin");
+  writeFileSync(inside, Buffer.alloc(300000, 7));
+  const outside = join(home.home, "secret.txt");
+  writeFileSync(outside, "not for pages");
+  const link = join(media, "link.txt");
+  symlinkSync(outside, link);
+  const r = await session.run(
+    // The URL form of the page module's convertFileSrc.
+    `const load = async (path) => {
+       try {
+         const response = await fetch("tessary-asset://localhost/" + encodeURIComponent(path));
+         return response.ok ? (await response.arrayBuffer()).byteLength : "status " + response.status;
+       } catch (e) {
+         return "failed: " + e;
+       }
+     };
+     return [await load(args[0]), await load(args[1]), await load(args[2]), await load(args[3])];`,
+    inside,
+    outside,
+    link,
+    join(media, "..", "..", "..", "..", "secret.txt"),
+  );
+  assert.ok(r.ok, r.error);
+  assert.equal(r.value[0], 300000);
+  for (const refused of r.value.slice(1)) assert.notEqual(typeof refused, "number", JSON.stringify(r.value));
 });
 
 test("the main window is 1000 × 660 and titled Tessary", { timeout: 60000 }, async () => {
