@@ -1,8 +1,16 @@
 // The library at 10k and 100k items: start-up load, the list reply, one capture.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "common/raw_json.h"
 #include "library/item_json.h"
@@ -66,12 +74,60 @@ void BM_LoadLibrary(benchmark::State& state) {
   const fs::path dir = synthetic_library(static_cast<int>(state.range(0)));
   std::size_t items = 0;
   for (auto _ : state) {
-    LibraryData library = load_library(dir);
-    items = library.items.size();
-    benchmark::DoNotOptimize(library);
+    std::optional<LibraryData> library = load_library(dir);
+    items = library->items.size();
+    benchmark::DoNotOptimize(*library);
+    // Freeing the library is no part of loading it (the program keeps it until it quits).
+    state.PauseTiming();
+    library.reset();
+    state.ResumeTiming();
   }
   state.counters["items"] = static_cast<double>(items);
   state.counters["fileMB"] = static_cast<double>(fs::file_size(dir / "items.json")) / 1e6;
+}
+
+constexpr std::string_view kLoadOnce = "--load-library-once";
+
+// The load as the program meets it at start-up: in a new process (this program run again with
+// kLoadOnce), where every page the load touches is fresh. The loop above reuses pages that earlier
+// rounds freed, which on a virtual machine is several times cheaper.
+void BM_LoadLibraryNewProcess(benchmark::State& state) {
+  const fs::path dir = synthetic_library(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    int out[2];
+    if (::pipe(out) != 0) return state.SkipWithError("pipe");
+    const std::string self = fs::read_symlink("/proc/self/exe");
+    const std::string dir_text = dir;
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(kLoadOnce.data()),
+                    const_cast<char*>(dir_text.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    double seconds = -1;
+    if (spawned == 0) {
+      if (::read(out[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+      ::waitpid(child, nullptr, 0);
+    }
+    ::close(out[0]);
+    if (seconds < 0) return state.SkipWithError("the loading process failed");
+    state.SetIterationTime(seconds);
+  }
+}
+
+// The child's side of BM_LoadLibraryNewProcess: loads once, writes the seconds it took.
+int load_library_once(const char* dir) {
+  const auto start = std::chrono::steady_clock::now();
+  LibraryData library = load_library(dir);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (library.items.empty()) return 1;
+  if (::write(STDOUT_FILENO, &seconds, sizeof seconds) != sizeof seconds) return 1;
+  std::fflush(nullptr);
+  std::_Exit(0);  // the library is left to the system, as the program leaves it when it quits
 }
 
 void BM_ListItemsReply(benchmark::State& state) {
@@ -119,6 +175,11 @@ void BM_CaptureOne(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadLibrary)->Arg(10'000)->Arg(100'000)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLibraryNewProcess)
+    ->Arg(100'000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListItemsReply)
     ->Arg(10'000)
     ->Arg(100'000)
@@ -129,4 +190,11 @@ BENCHMARK(BM_CaptureOne)->Arg(10'000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tessary
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && argv[1] == tessary::kLoadOnce) return tessary::load_library_once(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

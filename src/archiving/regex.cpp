@@ -72,30 +72,13 @@ struct WideText {
   std::vector<std::size_t> byte_at;
 };
 
-std::uint32_t decode(std::string_view text, std::size_t at, std::size_t len) {
-  const auto b = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + i]));
-  };
-  switch (len) {
-    case 2:
-      return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
-    case 3:
-      return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
-    case 4:
-      return ((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) |
-             (b(3) & 0x3Fu);
-    default:
-      return b(0) < 0x80 ? b(0) : 0xFFFDu;
-  }
-}
-
 WideText widen(std::string_view text) {
   WideText out;
   out.units.reserve(text.size());
   out.byte_at.reserve(text.size() + 1);
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t len = utf8_char_length(text, at);
-    std::uint32_t c = decode(text, at, len);
+    std::uint32_t c = decode_utf8_char(text, at, len);
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     out.units.push_back(c);
     out.byte_at.push_back(at);
@@ -185,21 +168,6 @@ class Regex::Searcher {
   std::optional<MatchData32> wide_data_;
   const std::size_t* ovector_ = nullptr;
 };
-
-std::size_t utf8_char_length(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return 0;
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t len = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 1;
-  if (at + len > text.size()) return 1;
-  for (std::size_t i = 1; i < len; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-  }
-  return len;
-}
 
 std::optional<std::string_view> RegexMatch::group(std::uint32_t n) const {
   if (n >= group_count()) return std::nullopt;

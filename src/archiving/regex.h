@@ -67,7 +67,4 @@ class Regex {
   std::shared_ptr<const Compiled> compiled_;
 };
 
-// Byte length of the UTF-8 character starting at `at` (1 for a stray byte, 0 at the end).
-std::size_t utf8_char_length(std::string_view text, std::size_t at);
-
 }  // namespace tessary

@@ -1,8 +1,6 @@
 #include "archiving/text_cleanup.h"
 
 #include <array>
-#include <utility>
-#include <vector>
 
 #include "archiving/unicode_text.h"
 
@@ -75,8 +73,16 @@ std::string replace_every(std::string_view text, std::string_view from, std::str
   return out;
 }
 
+std::string replace_in_order(std::string_view text, std::span<const Replacement> replacements) {
+  std::string current(text);
+  for (const auto& [from, to] : replacements) {
+    if (current.find(from) != std::string::npos) current = replace_every(current, from, to);
+  }
+  return current;
+}
+
 std::string decode_entities(std::string_view text) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kEntities{{
+  static constexpr std::array<Replacement, 7> kEntities{{
       {"&lt;", "<"},
       {"&gt;", ">"},
       {"&quot;", "\""},
@@ -85,15 +91,11 @@ std::string decode_entities(std::string_view text) {
       {"&nbsp;", " "},
       {"&amp;", "&"},
   }};
-  std::string current(text);
-  for (const auto& [from, to] : kEntities) {
-    if (current.find(from) != std::string::npos) current = replace_every(current, from, to);
-  }
-  return current;
+  return replace_in_order(text, kEntities);
 }
 
 std::string html_to_text(std::string_view text) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kEscapes{{
+  static constexpr std::array<Replacement, 7> kEscapes{{
       {"\\x26", "&"},
       {"\\x0a", "\n"},
       {"\\n", "\n"},
@@ -102,11 +104,7 @@ std::string html_to_text(std::string_view text) {
       {"<br/>", "\n"},
       {"&lt;br&gt;", "\n"},
   }};
-  std::string current(text);
-  for (const auto& [from, to] : kEscapes) {
-    if (current.find(from) != std::string::npos) current = replace_every(current, from, to);
-  }
-  current = decode_entities(current);
+  std::string current = decode_entities(replace_in_order(text, kEscapes));
   if (current.find('<') != std::string::npos) current = tags_to_spaces(current);
   current = decode_entities(current);
   return normalize_lines(current);

@@ -1,12 +1,19 @@
 #pragma once
 // Turning page markup and escaped script strings into plain text with tidy lines.
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tessary {
 
 // Every occurrence of `from` replaced by `to`, in one pass.
 std::string replace_every(std::string_view text, std::string_view from, std::string_view to);
+
+// Each pair's first text replaced by its second, pair after pair, each on the result of the one
+// before.
+using Replacement = std::pair<std::string_view, std::string_view>;
+std::string replace_in_order(std::string_view text, std::span<const Replacement> replacements);
 
 // The seven entities &lt; &gt; &quot; &#39; &#x27; &nbsp; &amp;, one after the other.
 std::string decode_entities(std::string_view text);

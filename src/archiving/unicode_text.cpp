@@ -1,13 +1,36 @@
 #include "archiving/unicode_text.h"
 
-#include "archiving/regex.h"
-
 namespace tessary {
 namespace {
 
-// Decodes the character at `at`; a stray byte reads as itself (never white space).
-char32_t decode_at(std::string_view text, std::size_t at, std::size_t len) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+// Start of the character that ends just before `end`.
+std::size_t previous_start(std::string_view text, std::size_t end) {
+  std::size_t at = end - 1;
+  while (at > 0 && end - at < 4 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return utf8_char_length(text, at) == end - at ? at : end - 1;
+}
+
+}  // namespace
+
+std::size_t utf8_char_length(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t len = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 1;
+  if (at + len > text.size()) return 1;
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+  }
+  return len;
+}
+
+char32_t decode_utf8_char(std::string_view text, std::size_t at, std::size_t len) {
+  const auto b = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
+  };
   switch (len) {
     case 2:
       return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
@@ -21,21 +44,12 @@ char32_t decode_at(std::string_view text, std::size_t at, std::size_t len) {
   }
 }
 
-// Start of the character that ends just before `end`.
-std::size_t previous_start(std::string_view text, std::size_t end) {
-  std::size_t at = end - 1;
-  while (at > 0 && end - at < 4 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  return utf8_char_length(text, at) == end - at ? at : end - 1;
-}
-
-}  // namespace
-
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t len = utf8_char_length(text, at);
     const auto lead = static_cast<unsigned char>(text[at]);
     if (len == 1 && lead >= 0x80) return false;
-    const char32_t c = decode_at(text, at, len);
+    const char32_t c = decode_utf8_char(text, at, len);
     // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
     if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000) ||
         (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
@@ -54,20 +68,20 @@ bool is_unicode_space(char32_t c) {
 
 std::size_t space_length_at(std::string_view text, std::size_t at) {
   const std::size_t len = utf8_char_length(text, at);
-  return len && is_unicode_space(decode_at(text, at, len)) ? len : 0;
+  return len && is_unicode_space(decode_utf8_char(text, at, len)) ? len : 0;
 }
 
 std::string_view trim_unicode(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t len = utf8_char_length(text, begin);
-    if (!is_unicode_space(decode_at(text, begin, len))) break;
+    if (!is_unicode_space(decode_utf8_char(text, begin, len))) break;
     begin += len;
   }
   std::size_t end = text.size();
   while (end > begin) {
     const std::size_t at = previous_start(text, end);
-    if (!is_unicode_space(decode_at(text, at, end - at))) break;
+    if (!is_unicode_space(decode_utf8_char(text, at, end - at))) break;
     end = at;
   }
   return text.substr(begin, end - begin);
@@ -79,7 +93,7 @@ std::string collapse_unicode_space(std::string_view text) {
   bool pending_space = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t len = utf8_char_length(text, at);
-    if (is_unicode_space(decode_at(text, at, len))) {
+    if (is_unicode_space(decode_utf8_char(text, at, len))) {
       pending_space = !out.empty();
     } else {
       if (pending_space) out += ' ';

@@ -6,6 +6,11 @@
 
 namespace tessary {
 
+// Byte length of the UTF-8 character starting at `at` (1 for a stray byte, 0 at the end).
+std::size_t utf8_char_length(std::string_view text, std::size_t at);
+// The code point of the `len` bytes at `at`, as `utf8_char_length` measured them; a stray byte
+// above 0x7F reads as U+FFFD.
+char32_t decode_utf8_char(std::string_view text, std::size_t at, std::size_t len);
 bool is_valid_utf8(std::string_view text);
 bool is_unicode_space(char32_t c);
 // Byte length of the white-space character at `at`, 0 when there is none there.

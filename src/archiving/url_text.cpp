@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "archiving/regex.h"
 #include "archiving/text_cleanup.h"
@@ -10,17 +9,14 @@
 namespace tessary {
 
 std::string unescape_js(std::string_view text) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kEscapes{{
+  static constexpr std::array<Replacement, 5> kEscapes{{
       {"\\u002F", "/"},
       {"\\/", "/"},
       {"\\x26amp;", "&"},
       {"\\x26", "&"},
       {"&amp;", "&"},
   }};
-  std::string current(text);
-  for (const auto& [from, to] : kEscapes) {
-    if (current.find(from) != std::string::npos) current = replace_every(current, from, to);
-  }
+  std::string current = replace_in_order(text, kEscapes);
   if (current.starts_with("http://")) current.replace(0, 7, "https://");
   return current;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "archiving/unicode_text.h"
 #include "library/item_commands.h"
 #include "library/library_events.h"
 #include "library/library_files.h"
@@ -66,7 +67,7 @@ Result<Json> create_folder_command(const CommandContext& ctx, const Args& args) 
   auto name = args.text("name");
   if (!name) return fail(name.error());
   return add_collection_name(
-      ctx, std::string(trim_text(*name)),
+      ctx, std::string(trim_unicode(*name)),
       [](LibraryData & l) -> auto& { return l.collections.folders; },
       [](const LibraryData& l) { return all_folder_names(l); });
 }

@@ -1,6 +1,7 @@
 #include "library/file_io.h"
 
 #include "library/large_buffer.h"
+#include "library/parallel_parts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +43,27 @@ std::string local_stamp() {
   return buf;
 }
 
+// Files from this size on are read in parts at once: the pages of the fresh buffer are then
+// faulted in by several threads, which is what such a read mostly waits for.
+constexpr std::size_t kReadInPartsFrom = 8u << 20;
+
+// Reads [0, size) of the regular file into `data` with several threads; false when any part came
+// up short (the file shrank meanwhile) or failed.
+bool read_in_parts(int fd, char* data, std::size_t size) {
+  const unsigned parts = large_read_parts();
+  return run_in_parts(parts, [&](unsigned k) {
+    std::size_t at = size / parts * k;
+    const std::size_t end = k + 1 == parts ? size : size / parts * (k + 1);
+    while (at < end) {
+      const ssize_t n = ::pread(fd, data + at, end - at, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      at += static_cast<std::size_t>(n);
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& path,
@@ -55,8 +77,17 @@ Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& 
   if (::fstat(fd.get(), &info) != 0) return fail(errno_text(errno));
   if (S_ISDIR(info.st_mode)) return fail(errno_text(EISDIR));
   std::string content;
-  reserve_large(content, static_cast<std::size_t>(info.st_size) + padding + 1);
+  const auto file_size = static_cast<std::size_t>(info.st_size);
+  reserve_large(content, file_size + padding + 1);
   std::size_t have = 0;
+  if (S_ISREG(info.st_mode) && file_size >= kReadInPartsFrom) {
+    content.resize_and_overwrite(file_size, [&](char* data, std::size_t) {
+      return read_in_parts(fd.get(), data, file_size) ? file_size : 0;
+    });
+    have = content.size();
+    // Whatever the parts missed (or the file has grown by) is read on from there.
+    if (::lseek(fd.get(), static_cast<off_t>(have), SEEK_SET) < 0) return fail(errno_text(errno));
+  }
   for (;;) {
     if (have == content.capacity()) content.reserve(2 * content.capacity() + 4096);
     ssize_t n = 0;

@@ -16,14 +16,6 @@
 namespace tessary {
 namespace {
 
-constexpr std::string_view kNoSuchItem = "找不到这条收藏";
-
-Item* find_item(LibraryData& library, std::string_view id) {
-  auto it = std::find_if(library.items.begin(), library.items.end(),
-                         [&](const Item& item) { return item.id == id; });
-  return it == library.items.end() ? nullptr : &*it;
-}
-
 // Finds the item, changes it, saves; fails with "找不到这条收藏" when no item has the id.
 template <class Change>
 Result<Json> change_item(const CommandContext& ctx, std::string_view id, Change&& change) {
@@ -40,6 +32,12 @@ Result<Json> change_item(const CommandContext& ctx, std::string_view id, Change&
 }
 
 }  // namespace
+
+Item* find_item(LibraryData& library, std::string_view id) {
+  auto it = std::find_if(library.items.begin(), library.items.end(),
+                         [&](const Item& item) { return item.id == id; });
+  return it == library.items.end() ? nullptr : &*it;
+}
 
 Result<Json> reply_after_items_save(const Result<void>& saved) {
   if (!saved) return fail(items_save_failed(saved.error()));

@@ -1,8 +1,16 @@
 #pragma once
 // Bodies of the commands that read or change single items.
+#include <string_view>
+
+#include "library/library_data.h"
 #include "shell/command_table.h"
 
 namespace tessary {
+
+inline constexpr std::string_view kNoSuchItem = "找不到这条收藏";
+
+// The item with the id, or null.
+Item* find_item(LibraryData& library, std::string_view id);
 
 Result<Json> list_items_command(const CommandContext& ctx, const Args& args);
 Result<Json> update_item_command(const CommandContext& ctx, const Args& args);

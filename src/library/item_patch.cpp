@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "archiving/unicode_text.h"
 #include "library/tags.h"
 #include "shell/command_args.h"
 
@@ -79,7 +80,7 @@ Result<ItemPatch> read_item_patch(const Json& value) {
 
 void apply_item_patch(Item& item, const ItemPatch& patch) {
   if (patch.collection) {
-    const std::string_view folder = trim_text(*patch.collection);
+    const std::string_view folder = trim_unicode(*patch.collection);
     if (!folder.empty()) item.collection = std::string(folder);
   }
   if (patch.tags) item.tags = normalize_tags(*patch.tags);

@@ -1,9 +1,16 @@
 #include "library/item_reader.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
+
+#include "library/item_array_split.h"
+#include "library/large_buffer.h"
+#include "library/parallel_parts.h"
 
 namespace tessary {
 namespace {
@@ -77,70 +84,98 @@ const char* next_special(const char* p) {
   return p;
 }
 
-// Decodes the JSON string whose content starts at `p` (after the opening quote) straight into
-// `out`. The bytes are known to be well-formed UTF-8; escapes, control characters and surrogates
-// are checked here.
-bool unescape(const char* p, std::string& out) {
-  out.clear();
+// Decodes the JSON string whose content starts at `p` (after the opening quote). Gives a view of
+// the bytes themselves when they hold nothing to decode, else of `scratch` holding the decoded
+// text; none when the string is malformed. The bytes are known to be well-formed UTF-8; escapes,
+// control characters and surrogates are checked here.
+std::optional<std::string_view> string_content(const char* p, std::string& scratch) {
+  const char* run = p;
+  p = next_special(p);
+  if (*p == '"') return std::string_view(run, static_cast<std::size_t>(p - run));
+  scratch.assign(run, p);
   for (;;) {
-    const char* run = p;
-    p = next_special(p);
-    out.append(run, static_cast<std::size_t>(p - run));
-    if (*p == '"') return true;
-    if (*p != '\\') return false;  // a raw control character
+    if (*p == '"') return std::string_view(scratch);
+    if (*p != '\\') return std::nullopt;  // a raw control character
     ++p;
     switch (*p++) {
       case '"':
-        out.push_back('"');
+        scratch.push_back('"');
         break;
       case '\\':
-        out.push_back('\\');
+        scratch.push_back('\\');
         break;
       case '/':
-        out.push_back('/');
+        scratch.push_back('/');
         break;
       case 'b':
-        out.push_back('\b');
+        scratch.push_back('\b');
         break;
       case 'f':
-        out.push_back('\f');
+        scratch.push_back('\f');
         break;
       case 'n':
-        out.push_back('\n');
+        scratch.push_back('\n');
         break;
       case 'r':
-        out.push_back('\r');
+        scratch.push_back('\r');
         break;
       case 't':
-        out.push_back('\t');
+        scratch.push_back('\t');
         break;
       case 'u': {
         std::uint32_t c;
-        if (!read_hex4(p, c)) return false;
-        if (c >= 0xDC00 && c <= 0xDFFF) return false;
+        if (!read_hex4(p, c)) return std::nullopt;
+        if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
         if (c >= 0xD800 && c <= 0xDBFF) {
           std::uint32_t low;
-          if (p[0] != '\\' || p[1] != 'u') return false;
+          if (p[0] != '\\' || p[1] != 'u') return std::nullopt;
           p += 2;
-          if (!read_hex4(p, low) || low < 0xDC00 || low > 0xDFFF) return false;
+          if (!read_hex4(p, low) || low < 0xDC00 || low > 0xDFFF) return std::nullopt;
           c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, c);
+        append_utf8(scratch, c);
         break;
       }
       default:
-        return false;
+        return std::nullopt;
     }
+    run = p;
+    p = next_special(p);
+    scratch.append(run, p);
   }
 }
 
-Result<void> text(od::value value, std::string_view key, std::string& out) {
+// Where texts with escapes are decoded before they are copied out at their exact size. Each thread
+// has its own, since the large reads run on several.
+std::string& text_scratch() {
+  thread_local std::string scratch;
+  return scratch;
+}
+
+// A key's text: a view of the bytes or of `scratch`. Keys get a scratch of their own, since a
+// key's text is still needed (for messages) after its value has been read.
+Result<std::string_view> key_text(od::field& field, std::string& scratch) {
+  auto key = string_content(field.key().raw(), scratch);
+  if (!key) return fail(kMalformed);
+  return *key;
+}
+
+// A string value's text: a view of the bytes or of `scratch`, valid until the next use of it.
+Result<std::string_view> text_view(od::value value, std::string_view key, std::string& scratch) {
   od::json_type type;
   if (value.type().get(type) != SUCCESS) return fail(kMalformed);
   if (type != od::json_type::string) return fail(wrong_type(key, "a string"));
   od::raw_json_string raw;
   if (value.get_raw_json_string().get(raw) != SUCCESS) return fail(kMalformed);
-  if (!unescape(raw.raw(), out)) return fail(kMalformed);
+  auto content = string_content(raw.raw(), scratch);
+  if (!content) return fail(kMalformed);
+  return *content;
+}
+
+Result<void> text(od::value value, std::string_view key, std::string& out) {
+  auto content = text_view(value, key, text_scratch());
+  if (!content) return fail(content.error());
+  out = std::string(*content);  // exactly as long as the text: at 100k items the slack adds up
   return {};
 }
 
@@ -157,20 +192,27 @@ Result<void> optional_text(od::value value, std::string_view key, std::optional<
   return {};
 }
 
+// Moves the entries gathered in `scratch` into `out` at its exact size and empties `scratch`.
+template <typename T>
+void move_exact(std::vector<T>& scratch, std::vector<T>& out) {
+  out.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+  scratch.clear();
+}
+
 Result<void> text_list(od::value value, std::string_view key, std::vector<std::string>& out) {
   od::json_type type;
   if (value.type().get(type) != SUCCESS) return fail(kMalformed);
   if (type != od::json_type::array) return fail(wrong_type(key, "a sequence"));
   od::array array;
   if (value.get_array().get(array) != SUCCESS) return fail(kMalformed);
-  out.clear();
+  thread_local std::vector<std::string> scratch;
+  scratch.clear();
   for (auto entry : array) {
     od::value v;
     if (entry.get(v) != SUCCESS) return fail(kMalformed);
-    std::string s;
-    if (auto r = text(v, key, s); !r) return r;
-    out.push_back(std::move(s));
+    if (auto r = text(v, key, scratch.emplace_back()); !r) return r;
   }
+  move_exact(scratch, out);
   return {};
 }
 
@@ -186,8 +228,7 @@ Result<void> skip_checked(od::value value, int depth) {
       for (auto field : object) {
         od::field f;
         if (std::move(field).get(f) != SUCCESS) return fail(kMalformed);
-        std::string scratch;
-        if (!unescape(f.key().raw(), scratch)) return fail(kMalformed);
+        if (!string_content(f.key().raw(), text_scratch())) return fail(kMalformed);
         if (auto r = skip_checked(f.value(), depth + 1); !r) return r;
       }
       return {};
@@ -203,8 +244,8 @@ Result<void> skip_checked(od::value value, int depth) {
       return {};
     }
     case od::json_type::string: {
-      std::string scratch;
-      return text(value, "", scratch);
+      if (auto r = text_view(value, "", text_scratch()); !r) return fail(r.error());
+      return {};
     }
     case od::json_type::number: {
       od::number n;
@@ -240,11 +281,13 @@ Result<Asset> read_asset(od::value value) {
   if (value.get_object().get(object) != SUCCESS) return fail(kMalformed);
   Asset asset;
   std::uint32_t seen = 0;
-  std::string key;
+  std::string key_scratch;
   for (auto field : object) {
     od::field f;
     if (std::move(field).get(f) != SUCCESS) return fail(kMalformed);
-    if (!unescape(f.key().raw(), key)) return fail(kMalformed);
+    auto key_read = key_text(f, key_scratch);
+    if (!key_read) return fail(key_read.error());
+    const std::string_view key = *key_read;
     int bit = key == "kind" ? 0 : key == "file" ? 1 : key == "videoFile" ? 2 : -1;
     if (bit < 0) {
       if (auto r = skip_checked(f.value(), 3); !r) return fail(r.error());
@@ -252,11 +295,13 @@ Result<Asset> read_asset(od::value value) {
     }
     if (!first_time(seen, bit)) return fail(duplicate(key));
     if (bit == 0) {
-      std::string s;
-      if (auto r = text(f.value(), key, s); !r) return fail(r.error());
-      auto kind = asset_kind_from_text(s);
-      if (!kind)
-        return fail("unknown variant `" + s + "`, expected one of `image`, `live`, `video`");
+      auto s = text_view(f.value(), key, text_scratch());
+      if (!s) return fail(s.error());
+      auto kind = asset_kind_from_text(*s);
+      if (!kind) {
+        return fail("unknown variant `" + std::string(*s) +
+                    "`, expected one of `image`, `live`, `video`");
+      }
       asset.kind = *kind;
     } else if (bit == 1) {
       if (auto r = text(f.value(), key, asset.file); !r) return fail(r.error());
@@ -328,19 +373,21 @@ Result<void> read_field(Item& item, ItemKey which, std::string_view key, od::val
     case kTags:
       return text_list(value, key, item.tags);
     case kCreatedAt: {
-      std::string s;
-      if (auto r = text(value, key, s); !r) return r;
-      auto t = parse_rfc3339(s);
-      if (!t) return fail("invalid `createdAt`: " + s);
+      auto s = text_view(value, key, text_scratch());
+      if (!s) return fail(s.error());
+      auto t = parse_rfc3339(*s);
+      if (!t) return fail("invalid `createdAt`: " + std::string(*s));
       item.createdAt = *t;
       return {};
     }
     case kStatus: {
-      std::string s;
-      if (auto r = text(value, key, s); !r) return r;
-      auto status = item_status_from_text(s);
-      if (!status)
-        return fail("unknown variant `" + s + "`, expected one of `pending`, `ready`, `failed`");
+      auto s = text_view(value, key, text_scratch());
+      if (!s) return fail(s.error());
+      auto status = item_status_from_text(*s);
+      if (!status) {
+        return fail("unknown variant `" + std::string(*s) +
+                    "`, expected one of `pending`, `ready`, `failed`");
+      }
       item.status = *status;
       return {};
     }
@@ -350,13 +397,16 @@ Result<void> read_field(Item& item, ItemKey which, std::string_view key, od::val
       if (type != od::json_type::array) return fail(wrong_type(key, "a sequence"));
       od::array array;
       if (value.get_array().get(array) != SUCCESS) return fail(kMalformed);
+      thread_local std::vector<Asset> scratch;
+      scratch.clear();
       for (auto entry : array) {
         od::value v;
         if (entry.get(v) != SUCCESS) return fail(kMalformed);
         auto asset = read_asset(v);
         if (!asset) return fail(asset.error());
-        item.assets.push_back(std::move(*asset));
+        scratch.push_back(std::move(*asset));
       }
+      move_exact(scratch, item.assets);
       return {};
     }
     case kFavorite: {
@@ -381,11 +431,13 @@ Result<void> read_item_into(od::value value, Item& item) {
   od::object object;
   if (value.get_object().get(object) != SUCCESS) return fail(kMalformed);
   std::uint32_t seen = 0;
-  std::string key;
+  std::string key_scratch;
   for (auto field : object) {
     od::field f;
     if (std::move(field).get(f) != SUCCESS) return fail(kMalformed);
-    if (!unescape(f.key().raw(), key)) return fail(kMalformed);
+    auto key_read = key_text(f, key_scratch);
+    if (!key_read) return fail(key_read.error());
+    const std::string_view key = *key_read;
     const ItemKey which = item_key(key);
     if (which != kUnknown && !first_time(seen, which)) return fail(duplicate(key));
     if (auto r = read_field(item, which, key, f.value()); !r) return fail(r.error());
@@ -415,8 +467,15 @@ Result<std::optional<Item>> read_optional_item(od::value value) {
   return std::optional<Item>(std::move(*item));
 }
 
-Result<std::vector<Item>> read_items_padded(simdjson::padded_string_view text) {
-  if (std::string_view(text).starts_with("\xEF\xBB\xBF")) return fail(kMalformed);
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Texts from this size on are split and read on several threads.
+constexpr std::size_t kSplitFrom = 1u << 20;
+
+// The reference reader: the whole text as one document, one item after another.
+Result<std::vector<Item>> read_items_whole(simdjson::padded_string_view text) {
   od::parser parser;
   if (parser.allocate(text.length()) != SUCCESS) return fail(kMalformed);
   od::document doc;
@@ -437,6 +496,75 @@ Result<std::vector<Item>> read_items_padded(simdjson::padded_string_view text) {
   // Past the array the document must be at its end: only white space may follow.
   if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return fail("trailing characters");
   return items;
+}
+
+// Reads one span as a document that is exactly one item.
+bool read_span(od::parser& parser, simdjson::padded_string_view text, TextSpan span, Item& item) {
+  const simdjson::padded_string_view view(text.data() + span.begin, span.end - span.begin,
+                                          text.capacity() - span.begin);
+  od::document doc;
+  if (parser.iterate(view).get(doc) != SUCCESS) return false;
+  od::json_type type;
+  if (doc.type().get(type) != SUCCESS || type != od::json_type::object) return false;
+  od::value value;
+  if (doc.get_value().get(value) != SUCCESS) return false;
+  if (!read_item_into(value, item)) return false;
+  return doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
+// The items of the array read on `parts` threads at once, each with its own parser and a share of
+// the elements. None when the text does not split or an element is not exactly one good item;
+// the reference reader then decides (and names the fault).
+std::optional<std::vector<Item>> read_items_in_parts(simdjson::padded_string_view text,
+                                                     unsigned parts) {
+  auto spans = split_json_array(text, parts);
+  if (!spans) return std::nullopt;
+  const std::size_t count = spans->size();
+  std::vector<Item> items;
+  items.reserve(count);
+  // The threads first fault in their own share of the fresh array, then it is filled with empty
+  // items here, and each thread reads its items into their places.
+  auto share = [&](unsigned k) {
+    return std::pair<std::size_t, std::size_t>{count * k / parts, count * (k + 1) / parts};
+  };
+  auto* const storage = reinterpret_cast<std::byte*>(items.data());
+  advise_huge_pages(storage, count * sizeof(Item));
+  run_in_parts(parts, [&](unsigned k) {
+    const auto [first, last] = share(k);
+    prefault(storage + first * sizeof(Item), (last - first) * sizeof(Item));
+    return true;
+  });
+  items.resize(count);
+  const bool read = run_in_parts(parts, [&](unsigned k) {
+    const auto [first, last] = share(k);
+    if (first == last) return true;
+    std::size_t longest = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      longest = std::max(longest, (*spans)[i].end - (*spans)[i].begin);
+    }
+    od::parser parser;
+    if (parser.allocate(longest) != SUCCESS) return false;
+    for (std::size_t i = first; i < last; ++i) {
+      if (!read_span(parser, text, (*spans)[i], items[i])) return false;
+    }
+    return true;
+  });
+  if (!read) return std::nullopt;
+  return items;
+}
+
+}  // namespace
+
+Result<std::vector<Item>> read_items_padded(simdjson::padded_string_view text) {
+  return read_items_split(text, text.length() >= kSplitFrom ? large_read_parts() : 0);
+}
+
+Result<std::vector<Item>> read_items_split(simdjson::padded_string_view text, unsigned parts) {
+  if (std::string_view(text).starts_with(kBom)) return fail(kMalformed);
+  if (parts > 0) {
+    if (auto items = read_items_in_parts(text, parts)) return std::move(*items);
+  }
+  return read_items_whole(text);
 }
 
 Result<std::vector<Item>> read_items_text(std::string_view text) {

@@ -20,8 +20,14 @@ Result<std::optional<Item>> read_optional_item(simdjson::ondemand::value value);
 
 // The whole text of items.json, pretty or compact: white space, one array of items, white space.
 // The padded form reads the bytes in place: they must carry simdjson::SIMDJSON_PADDING spare bytes.
+// A large text is read on several threads at once (read_items_split).
 Result<std::vector<Item>> read_items_padded(simdjson::padded_string_view text);
 Result<std::vector<Item>> read_items_text(std::string_view text);
+
+// The same reading with the array split at line breaks into `parts` pieces whose elements are read
+// at once; whatever does not split cleanly is read again as one document, so the outcome is always
+// that of the one-document reader. 0 parts: one document at once.
+Result<std::vector<Item>> read_items_split(simdjson::padded_string_view text, unsigned parts);
 
 // The whole text of collections.json: one object with `folders` and `tags` (lists of texts), a
 // missing key taking its default.

@@ -1,7 +1,11 @@
 #include "library/large_buffer.h"
 
 #include <sys/mman.h>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+
+#include "library/parallel_parts.h"
 
 namespace tessary {
 
@@ -12,6 +16,35 @@ void advise_huge_pages(void* data, std::size_t bytes) {
   const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
   const std::uintptr_t last = (start + bytes) & ~(kHuge - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+void prefault(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t kPage = 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t last = (start + bytes) & ~(kPage - 1);
+  if (data != nullptr && last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+void prefault_in_parts(void* data, std::size_t bytes) {
+  constexpr std::size_t kHuge = 2u << 20;
+  const unsigned parts = static_cast<unsigned>(
+      std::min<std::size_t>(large_read_parts(), bytes / (4 * kHuge) + 1));
+  // Whole huge pages per part, so that no two parts fault in the same one.
+  const std::size_t share = (bytes / parts + kHuge - 1) / kHuge * kHuge;
+  auto* const start = static_cast<std::byte*>(data);
+  run_in_parts(parts, [&](unsigned k) {
+    const std::size_t first = std::min(bytes, k * share);
+    prefault(start + first, std::min(bytes, first + share) - first);
+    return true;
+  });
 }
 
 void reserve_large(std::string& buffer, std::size_t bytes) {

@@ -12,4 +12,12 @@ void reserve_large(std::string& buffer, std::size_t bytes);
 // Asks for huge pages behind the untouched memory [data, data + bytes).
 void advise_huge_pages(void* data, std::size_t bytes);
 
+// Faults in the whole pages of the allocated, still unused memory [data, data + bytes) at once,
+// without writing to it. Several threads prefaulting their own parts of one large block go faster
+// than one thread touching it page by page. Does nothing where the system cannot.
+void prefault(void* data, std::size_t bytes);
+
+// The same for a large buffer, split among several threads.
+void prefault_in_parts(void* data, std::size_t bytes);
+
 }  // namespace tessary

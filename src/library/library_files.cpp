@@ -63,6 +63,7 @@ void load_collections(LibraryData& library) {
 // item that stays has the same id. Gives whether anything was removed.
 bool remove_duplicate_links(LibraryData& library) {
   std::unordered_set<std::string_view> links;
+  links.reserve(library.items.size());
   std::vector<bool> duplicate(library.items.size(), false);
   bool any = false;
   for (std::size_t i = 0; i < library.items.size(); ++i) {

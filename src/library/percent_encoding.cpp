@@ -1,63 +1,24 @@
 #include "library/percent_encoding.h"
 
+#include <algorithm>
+
+#include "archiving/unicode_text.h"
+
 namespace tessary {
 
 std::u32string utf8_to_code_points(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  while (i < text.size()) {
-    unsigned char b = byte(i);
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    int need = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Sequence seq = utf8_sequence_at(text, i);
+    if (seq.whole()) {
+      out.push_back(decode_utf8_char(text, i, seq.length));
+      i += seq.length;
     } else {
+      // The longest valid-looking start (or the one byte) becomes one U+FFFD.
       out.push_back(0xFFFD);
-      ++i;
-      continue;
+      i += std::max<std::size_t>(seq.valid, 1);
     }
-    std::size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < need; ++k, ++j) {
-      if (j >= text.size()) {
-        ok = false;
-        break;
-      }
-      unsigned char c = byte(j);
-      unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
-      if (c < min || c > max) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) {
-      // The maximal well-formed prefix is replaced by one U+FFFD; decoding resumes after it.
-      out.push_back(0xFFFD);
-      i = j;
-      continue;
-    }
-    out.push_back(cp);
-    i = j;
   }
   return out;
 }

@@ -1,6 +1,5 @@
 #include "library/retry_commands.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 #include "library/archive_start.h"
@@ -19,9 +18,8 @@ Result<Json> retry_item_command(const CommandContext& ctx, const Args& args) {
   Result<void> saved;
   {
     auto library = ctx.state->library_store.lock();
-    auto it = std::find_if(library->items.begin(), library->items.end(),
-                           [&](const Item& item) { return item.id == *id; });
-    if (it == library->items.end()) return fail("找不到这条收藏");
+    Item* it = find_item(*library, *id);
+    if (!it) return fail(std::string(kNoSuchItem));
     if (it->url.empty()) return fail("这条收藏没有原始链接，无法重新采集");
     it->status = ItemStatus::Pending;
     it->error.reset();

@@ -8,9 +8,6 @@ namespace tessary {
 // Each tag trimmed and stripped of every leading "#"; empty ones dropped; order and repeats kept.
 std::vector<std::string> normalize_tags(const std::vector<std::string>& tags);
 
-// White space trimmed from both ends (the Unicode white space of a trim).
-std::string_view trim_text(std::string_view text);
-
 // The name `create_tag` files: trimmed, leading "#" removed, trimmed again.
 std::string tag_name(std::string_view name);
 

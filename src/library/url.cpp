@@ -1,5 +1,6 @@
 #include "library/url.h"
 
+#include "common/ascii.h"
 #include "library/percent_encoding.h"
 
 namespace tessary {
@@ -25,23 +26,12 @@ bool is_alpha(char32_t c) {
 bool is_digit(char32_t c) {
   return c >= '0' && c <= '9';
 }
-char32_t lower(char32_t c) {
-  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-bool ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool is_double_dot(std::string_view s) {
-  return s == ".." || ieq(s, ".%2e") || ieq(s, "%2e.") || ieq(s, "%2e%2e");
+  return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") ||
+         ascii_iequals(s, "%2e%2e");
 }
 bool is_single_dot(std::string_view s) {
-  return s == "." || ieq(s, "%2e");
+  return s == "." || ascii_iequals(s, "%2e");
 }
 
 bool is_windows_drive_letter(std::string_view s) {
@@ -140,7 +130,7 @@ Result<Url> parse_url(std::string_view text) {
 
   Url url;
   State state = State::SchemeStart;
-  std::u32string buffer;    // raw code points (scheme, authority, host, port, query)
+  std::u32string buffer;    // raw code points (authority, host, port, query)
   std::string path_buffer;  // percent-encoded (path segments)
   bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
   const auto invalid = [] { return fail("invalid URL"); };
@@ -156,7 +146,7 @@ Result<Url> parse_url(std::string_view text) {
     switch (state) {
       case State::SchemeStart:
         if (is_alpha(c)) {
-          buffer.push_back(lower(c));
+          url.scheme.push_back(ascii_lower(static_cast<char>(c)));
           state = State::Scheme;
         } else {
           return invalid();  // no scheme, and there is no base URL to take one from
@@ -164,11 +154,8 @@ Result<Url> parse_url(std::string_view text) {
         break;
       case State::Scheme:
         if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(lower(c));
+          url.scheme.push_back(ascii_lower(static_cast<char>(c)));
         } else if (c == ':') {
-          url.scheme.clear();
-          for (char32_t b : buffer) url.scheme.push_back(static_cast<char>(b));
-          buffer.clear();
           if (url.scheme == "file") {
             state = State::File;
           } else if (url.special()) {

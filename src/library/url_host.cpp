@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/ascii.h"
 #include "common/percent_decoding.h"
 #include "library/percent_encoding.h"
 
@@ -18,14 +19,9 @@ bool is_ascii_digit(char32_t c) {
 bool is_ascii_hex(char32_t c) {
   return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+// The value of a code point that `is_ascii_hex` accepted.
 int hex_digit(char32_t c) {
-  if (is_ascii_digit(c)) return static_cast<int>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-  return static_cast<int>(c - 'A' + 10);
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return hex_digit_value(static_cast<char>(c));
 }
 
 bool is_forbidden_host_code_point(char32_t c) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "common/ascii.h"
+
 namespace tessary::platform {
 namespace {
 
@@ -14,15 +16,6 @@ std::string_view trim_blank(std::string_view s) {
   if (first == std::string_view::npos) return {};
   const auto last = s.find_last_not_of(blank);
   return s.substr(first, last - first + 1);
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 enum class Modifier { Control, Alt, Shift, Super };
@@ -44,7 +37,7 @@ std::optional<Modifier> modifier_named(std::string_view name) {
       {"Cmd", Modifier::Super},
   };
   for (const auto& [text, modifier] : kModifiers)
-    if (same_name(name, text)) return modifier;
+    if (ascii_iequals(name, text)) return modifier;
   return std::nullopt;
 }
 
@@ -54,16 +47,13 @@ bool is_letter(char c) {
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 std::optional<std::string> key_named(std::string_view name) {
-  if (name.size() == 1 && is_letter(name[0])) return std::string(1, upper(name[0]));
+  if (name.size() == 1 && is_letter(name[0])) return std::string(1, ascii_upper(name[0]));
   if (name.size() == 1 && is_digit(name[0])) return std::string(name);
-  if (name.size() == 4 && same_name(name.substr(0, 3), "Key") && is_letter(name[3]))
-    return std::string(1, upper(name[3]));
-  if (name.size() == 6 && same_name(name.substr(0, 5), "Digit") && is_digit(name[5]))
+  if (name.size() == 4 && ascii_iequals(name.substr(0, 3), "Key") && is_letter(name[3]))
+    return std::string(1, ascii_upper(name[3]));
+  if (name.size() == 6 && ascii_iequals(name.substr(0, 5), "Digit") && is_digit(name[5]))
     return std::string(name.substr(5));
   if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
     int number = 0;
@@ -121,7 +111,7 @@ std::optional<std::string> key_named(std::string_view name) {
       {"`", "Backquote"},
   };
   for (const auto& [text, key] : kNamedKeys)
-    if (same_name(name, text)) return std::string(key);
+    if (ascii_iequals(name, text)) return std::string(key);
   return std::nullopt;
 }
 

@@ -32,14 +32,14 @@ std::span<const std::uint8_t> app_icon_png(std::string_view app_icon) {
 }
 
 void apply_app_icon(platform::AppHandle& app, std::string_view app_icon) {
-  const auto png = app_icon_png(app_icon);
-  if (app.windows().exists(std::string(kMainWindow))) {
-    if (auto image = decode_png(png))
-      (void)app.windows().set_icon(std::string(kMainWindow), *image);
-  }
-  if (find_main_tray(app)) {
-    if (auto image = decode_png(png)) (void)app.tray().set_icon(std::string(kMainTrayId), *image);
-  }
+  const bool window = app.windows().exists(std::string(kMainWindow));
+  const bool tray = find_main_tray(app);
+  if (!window && !tray) return;
+  // One decoding serves both.
+  auto image = decode_png(app_icon_png(app_icon));
+  if (!image) return;
+  if (window) (void)app.windows().set_icon(std::string(kMainWindow), *image);
+  if (tray) (void)app.tray().set_icon(std::string(kMainTrayId), *image);
 }
 
 }  // namespace tessary

@@ -6,18 +6,13 @@
 #include <array>
 #include <mutex>
 
+#include "common/ascii.h"
+
 namespace tessary {
 namespace {
 
 // Idle handles kept for reuse; each keeps its own open connections for the next request.
 constexpr std::size_t kMaxIdleHandles = 8;
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 // RFC 9110 token characters (header names, methods).
 bool is_token(std::string_view s) {

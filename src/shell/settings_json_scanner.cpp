@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/ascii.h"
 #include "common/json_text.h"
 #include "common/utf8.h"
 
@@ -86,51 +87,21 @@ Result<unsigned> JsonScanner::hex4() {
   unsigned v = 0;
   for (int i = 0; i < 4; ++i) {
     if (pos_ >= text_.size()) return fail(error("EOF while parsing a string"));
-    char c = text_[pos_++];
-    v <<= 4;
-    if (c >= '0' && c <= '9') {
-      v |= static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      v |= static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      v |= static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return fail(error("invalid escape"));
-    }
+    const int digit = hex_digit_value(text_[pos_++]);
+    if (digit < 0) return fail(error("invalid escape"));
+    v = (v << 4) | static_cast<unsigned>(digit);
   }
   return v;
 }
 
-// One multi-byte UTF-8 sequence as RFC 3629 allows it (no overlong forms, no surrogates, nothing
-// above U+10FFFF).
+// One multi-byte UTF-8 sequence, whole and well-formed.
 Result<void> JsonScanner::utf8_sequence(std::string& out) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[pos_ + i]); };
-  const unsigned char lead = byte(0);
-  int tail = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the first continuation byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    tail = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    tail = 2;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    tail = 3;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return fail(error("invalid unicode code point"));
-  }
-  if (text_.size() - pos_ <= static_cast<std::size_t>(tail)) {
-    return fail(error("EOF while parsing a string"));
-  }
-  for (int i = 1; i <= tail; ++i) {
-    const unsigned char c = byte(i);
-    const unsigned char min = i == 1 ? lo : 0x80, max = i == 1 ? hi : 0xBF;
-    if (c < min || c > max) return fail(error("invalid unicode code point"));
-  }
-  out.append(text_.substr(pos_, tail + 1));
-  pos_ += tail + 1;
+  const Utf8Sequence seq = utf8_sequence_at(text_, pos_);
+  if (seq.length == 0) return fail(error("invalid unicode code point"));
+  if (pos_ + seq.length > text_.size()) return fail(error("EOF while parsing a string"));
+  if (!seq.whole()) return fail(error("invalid unicode code point"));
+  out.append(text_.substr(pos_, seq.length));
+  pos_ += seq.length;
   return {};
 }
 

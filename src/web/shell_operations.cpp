@@ -151,21 +151,28 @@ Result<Json> window_set_position(const ShellOperationContext& ctx, const Args& a
   return done(ctx.app.windows().set_position(std::string(ctx.window_label), {*x, *y}));
 }
 
+// The arguments both file dialogs take: title, defaultPath and filters.
+template <class Options>
+Result<void> read_file_dialog(const Args& args, Options& o) {
+  auto title = text_or_empty(args, "title");
+  if (!title) return fail(title.error());
+  auto path = text_or_empty(args, "defaultPath");
+  if (!path) return fail(path.error());
+  auto list = filters(args);
+  if (!list) return fail(list.error());
+  o.title = std::move(*title);
+  o.default_path = std::move(*path);
+  o.filters = std::move(*list);
+  return {};
+}
+
 Result<Json> dialog_open(const ShellOperationContext& ctx, const Args& args) {
   platform::OpenDialogOptions o;
-  auto title = text_or_empty(args, "title");
-  auto path = text_or_empty(args, "defaultPath");
-  auto list = filters(args);
+  if (auto read = read_file_dialog(args, o); !read) return fail(read.error());
   auto directory = flag(args, "directory", false);
-  auto multiple = flag(args, "multiple", false);
-  if (!title) return fail(title.error());
-  if (!path) return fail(path.error());
-  if (!list) return fail(list.error());
   if (!directory) return fail(directory.error());
+  auto multiple = flag(args, "multiple", false);
   if (!multiple) return fail(multiple.error());
-  o.title = *title;
-  o.default_path = *path;
-  o.filters = std::move(*list);
   o.directory = *directory;
   o.multiple = *multiple;
   std::vector<std::string> chosen = ctx.app.dialogs().open(std::string(ctx.window_label), o);
@@ -176,15 +183,7 @@ Result<Json> dialog_open(const ShellOperationContext& ctx, const Args& args) {
 
 Result<Json> dialog_save(const ShellOperationContext& ctx, const Args& args) {
   platform::SaveDialogOptions o;
-  auto title = text_or_empty(args, "title");
-  auto path = text_or_empty(args, "defaultPath");
-  auto list = filters(args);
-  if (!title) return fail(title.error());
-  if (!path) return fail(path.error());
-  if (!list) return fail(list.error());
-  o.title = *title;
-  o.default_path = *path;
-  o.filters = std::move(*list);
+  if (auto read = read_file_dialog(args, o); !read) return fail(read.error());
   auto chosen = ctx.app.dialogs().save(std::string(ctx.window_label), o);
   if (!chosen) return Json(nullptr);
   return Json(*chosen);

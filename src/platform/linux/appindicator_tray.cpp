@@ -8,6 +8,8 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/linux/rgba_pixbuf.h"
+
 namespace tessary::platform {
 
 struct AppIndicatorTray::Icon {
@@ -49,17 +51,11 @@ GtkWidget* build_menu(AppIndicatorTray::Icon* icon, const TrayMenu& menu) {
 }
 
 Result<void> write_png(const RgbaImage& image, const std::string& path) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-    return fail("invalid icon image");
-  }
-  GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                image.height, image.width * 4);
+  auto pixbuf = pixbuf_from_rgba(image);
+  if (!pixbuf) return fail(pixbuf.error());
   GError* error = nullptr;
-  const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr);
-  g_object_unref(pixbuf);
-  g_bytes_unref(bytes);
+  const bool saved = gdk_pixbuf_save(*pixbuf, path.c_str(), "png", &error, nullptr);
+  g_object_unref(*pixbuf);
   if (!saved) {
     std::string text = error ? error->message : "cannot write the tray icon";
     g_clear_error(&error);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/raw_json.h"
+#include "platform/linux/rgba_pixbuf.h"
 
 namespace tessary::platform {
 
@@ -109,10 +110,30 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* entry = static_cast<SchemeEntry*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
   SchemeResponse r = entry->handler(path ? path : "/");
-  GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
+  GInputStream* stream = nullptr;
+  gint64 length = static_cast<gint64>(r.body.size());
+  if (!r.file.empty()) {
+    GFile* file = g_file_new_for_path(r.file.c_str());
+    GFileInputStream* in = g_file_read(file, nullptr, nullptr);
+    GFileInfo* info =
+        in ? g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr) : nullptr;
+    g_object_unref(file);
+    if (in && info) {
+      stream = G_INPUT_STREAM(in);
+      length = g_file_info_get_size(info);
+    } else {
+      if (in) g_object_unref(in);
+      r = {404, "text/plain", "not found", {}};
+      length = static_cast<gint64>(r.body.size());
+    }
+    if (info) g_object_unref(info);
+  }
+  if (!stream) {
+    GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+    stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+  }
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   webkit_uri_scheme_response_set_status(response, r.status, nullptr);
   if (!r.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
@@ -123,7 +144,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
@@ -353,16 +373,10 @@ Result<void> LinuxApp::start_dragging(const std::string& label) {
 Result<void> LinuxApp::set_icon(const std::string& label, const RgbaImage& icon) {
   Window* w = find(label);
   if (!w) return fail("window not found: " + label);
-  if (icon.width <= 0 || icon.height <= 0 ||
-      icon.pixels.size() != static_cast<size_t>(icon.width) * icon.height * 4) {
-    return fail("invalid icon image");
-  }
-  GBytes* bytes = g_bytes_new(icon.pixels.data(), icon.pixels.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                icon.height, icon.width * 4);
-  gtk_window_set_icon(w->window, pixbuf);
-  g_object_unref(pixbuf);
-  g_bytes_unref(bytes);
+  auto pixbuf = pixbuf_from_rgba(icon);
+  if (!pixbuf) return fail(pixbuf.error());
+  gtk_window_set_icon(w->window, *pixbuf);
+  g_object_unref(*pixbuf);
   return {};
 }
 

@@ -31,6 +31,8 @@ struct SchemeResponse {
   int status = 200;
   std::string content_type;
   std::string body;
+  // When set, the answer is this file, streamed from disk instead of `body`.
+  std::string file;
 };
 
 struct LinuxAppOptions {
