@@ -22,7 +22,6 @@ std::string item_list_reply_text(const LibraryData& library) {
 
   std::string out;
   reserve_large(out, estimated_size(library.items) + library.items.size() * dir_member.size() + 2);
-  prefault_in_parts(out.data(), out.capacity());
   out.push_back('[');
   for (const Item* item : order) {
     if (out.size() > 1) out.push_back(',');

@@ -1,11 +1,7 @@
 #include "library/large_buffer.h"
 
 #include <sys/mman.h>
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
-
-#include "library/parallel_parts.h"
 
 namespace tessary {
 
@@ -31,20 +27,6 @@ void prefault(void* data, std::size_t bytes) {
   (void)data;
   (void)bytes;
 #endif
-}
-
-void prefault_in_parts(void* data, std::size_t bytes) {
-  constexpr std::size_t kHuge = 2u << 20;
-  const unsigned parts = static_cast<unsigned>(
-      std::min<std::size_t>(large_read_parts(), bytes / (4 * kHuge) + 1));
-  // Whole huge pages per part, so that no two parts fault in the same one.
-  const std::size_t share = (bytes / parts + kHuge - 1) / kHuge * kHuge;
-  auto* const start = static_cast<std::byte*>(data);
-  run_in_parts(parts, [&](unsigned k) {
-    const std::size_t first = std::min(bytes, k * share);
-    prefault(start + first, std::min(bytes, first + share) - first);
-    return true;
-  });
 }
 
 void reserve_large(std::string& buffer, std::size_t bytes) {

@@ -17,7 +17,4 @@ void advise_huge_pages(void* data, std::size_t bytes);
 // than one thread touching it page by page. Does nothing where the system cannot.
 void prefault(void* data, std::size_t bytes);
 
-// The same for a large buffer, split among several threads.
-void prefault_in_parts(void* data, std::size_t bytes);
-
 }  // namespace tessary
