@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "common/ascii.h"
+#include "common/utf8.h"
 #include "library/item_array_split.h"
 #include "library/large_buffer.h"
 #include "library/parallel_parts.h"
@@ -29,40 +31,15 @@ std::string wrong_type(std::string_view key, std::string_view expected) {
 }
 const std::string kMalformed = "malformed JSON";
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool read_hex4(const char*& p, std::uint32_t& value) {
   value = 0;
   for (int i = 0; i < 4; ++i) {
-    const int d = hex_digit(p[i]);
+    const int d = hex_digit_value(p[i]);
     if (d < 0) return false;
     value = (value << 4) | static_cast<std::uint32_t>(d);
   }
   p += 4;
   return true;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // The first quotation mark, reverse solidus or control character at or after `p`, eight bytes at
