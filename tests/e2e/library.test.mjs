@@ -45,10 +45,7 @@ before(async () => {
   home = makeHome({
     settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, clipboardMode: "automatic" },
   });
-  session = await Session.start({ home });
-  await waitFor(async () => (await session.run(`return !!document.querySelector("#language, #error");`)).value, {
-    what: "the main page",
-  });
+  session = await Session.open({ home });
 });
 
 after(async () => {

@@ -11,11 +11,7 @@ let session;
 
 before(async () => {
   home = makeHome({ settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false } });
-  session = await Session.start({ home });
-  await waitFor(
-    async () => (await session.run(`return document.readyState === "complete" && !!document.querySelector("#language, #error");`)).value,
-    { what: "the main page" },
-  );
+  session = await Session.open({ home });
 });
 
 after(async () => {

@@ -81,6 +81,17 @@ export class Session {
     return s;
   }
 
+  // Starts the program and waits until its main page has loaded and answered its first command.
+  static async open({ home, args = [] }) {
+    const session = await Session.start({ home, args });
+    await waitFor(
+      async () =>
+        (await session.run(`return document.readyState === "complete" && !!document.querySelector("#language, #error");`)).value,
+      { what: "the main page" },
+    );
+    return session;
+  }
+
   constructor(base, id, driver, home) {
     this.base = base;
     this.id = id;
