@@ -41,15 +41,14 @@ class Guarded {
     int exceptions_;
   };
 
-  // Locks; a poisoned value ends the program (the rule everywhere but where a caller says otherwise).
+  // Locks; a poisoned value ends the program (the rule everywhere but where a caller says
+  // otherwise).
   Access<std::unique_lock<Mutex>> lock() {
     std::unique_lock l(mutex_);
     if (poisoned_) fatal_poisoned(name_);
     return Access<std::unique_lock<Mutex>>(*this, std::move(l));
   }
-  Access<std::shared_lock<Mutex>> read()
-    requires std::is_same_v<Mutex, std::shared_mutex>
-  {
+  Access<std::shared_lock<Mutex>> read() requires std::is_same_v<Mutex, std::shared_mutex> {
     std::shared_lock l(mutex_);
     if (poisoned_) fatal_poisoned(name_);
     return Access<std::shared_lock<Mutex>>(*this, std::move(l));

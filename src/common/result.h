@@ -10,7 +10,9 @@ namespace tessary {
 template <class T>
 using Result = std::expected<T, std::string>;
 
-inline std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+inline std::unexpected<std::string> fail(std::string text) {
+  return std::unexpected(std::move(text));
+}
 
 inline std::string with_cause(std::string_view text, std::string_view cause) {
   std::string out(text);

@@ -1,6 +1,6 @@
 #pragma once
-// The system clipboard as Unicode text. Implementations read on the main thread; a call from another
-// thread asks the main thread and waits for the answer.
+// The system clipboard as Unicode text. Implementations read on the main thread; a call from
+// another thread asks the main thread and waits for the answer.
 #include <optional>
 #include <string>
 

@@ -41,8 +41,10 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // The chosen paths; empty when the user cancelled.
-  virtual std::vector<std::string> open(const std::string& parent_label, const OpenDialogOptions& o) = 0;
-  virtual std::optional<std::string> save(const std::string& parent_label, const SaveDialogOptions& o) = 0;
+  virtual std::vector<std::string> open(const std::string& parent_label,
+                                        const OpenDialogOptions& o) = 0;
+  virtual std::optional<std::string> save(const std::string& parent_label,
+                                          const SaveDialogOptions& o) = 0;
   // True when the user confirmed (OK / Yes).
   virtual bool message(const std::string& parent_label, const MessageOptions& o) = 0;
 };

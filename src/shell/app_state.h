@@ -18,8 +18,8 @@ namespace tessary {
 class HttpClient;
 
 struct AppState {
-  AppState(std::filesystem::path rules_path_, std::shared_ptr<HttpClient> client, LibraryData library,
-           Rules rules)
+  AppState(std::filesystem::path rules_path_, std::shared_ptr<HttpClient> client,
+           LibraryData library, Rules rules)
       : rules_path(std::move(rules_path_)),
         web_client(std::move(client)),
         library_store("library_store", std::move(library)),

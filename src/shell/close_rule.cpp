@@ -9,7 +9,8 @@ bool on_main_window_event(platform::AppHandle& app, AppState* state, const std::
   if (label != "main" || !state) return true;
   bool pet_enabled = false;
   // A poisoned library lets the close go ahead, as if the pet were off.
-  if (!state->library_store.try_with([&](LibraryData& l) { pet_enabled = l.settings.petEnabled; })) {
+  if (!state->library_store.try_with(
+          [&](LibraryData& l) { pet_enabled = l.settings.petEnabled; })) {
     return true;
   }
   if (!pet_enabled) return true;

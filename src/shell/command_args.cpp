@@ -1,7 +1,7 @@
 #include "shell/command_args.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace tessary {
 
@@ -12,15 +12,31 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 std::string invalid_type(const Json& found, std::string_view expected) {
   std::string what;
   switch (found.type()) {
-    case Json::value_t::null: what = "null"; break;
-    case Json::value_t::boolean: what = fmt::format("boolean `{}`", found.get<bool>()); break;
-    case Json::value_t::string: what = fmt::format("string {}", found.dump()); break;
+    case Json::value_t::null:
+      what = "null";
+      break;
+    case Json::value_t::boolean:
+      what = fmt::format("boolean `{}`", found.get<bool>());
+      break;
+    case Json::value_t::string:
+      what = fmt::format("string {}", found.dump());
+      break;
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: what = fmt::format("integer `{}`", found.dump()); break;
-    case Json::value_t::number_float: what = fmt::format("floating point `{}`", found.dump()); break;
-    case Json::value_t::array: what = "sequence"; break;
-    case Json::value_t::object: what = "map"; break;
-    default: what = "value"; break;
+    case Json::value_t::number_unsigned:
+      what = fmt::format("integer `{}`", found.dump());
+      break;
+    case Json::value_t::number_float:
+      what = fmt::format("floating point `{}`", found.dump());
+      break;
+    case Json::value_t::array:
+      what = "sequence";
+      break;
+    case Json::value_t::object:
+      what = "map";
+      break;
+    default:
+      what = "value";
+      break;
   }
   return fmt::format("invalid type: {}, expected {}", what, expected);
 }
@@ -34,7 +50,9 @@ Result<const Json*> Args::required(std::string_view key) const {
                            fmt::format("command {} missing required key {}", command_, key)));
 }
 
-Result<const Json*> Args::value(std::string_view key) const { return required(key); }
+Result<const Json*> Args::value(std::string_view key) const {
+  return required(key);
+}
 
 Result<std::string> Args::text(std::string_view key) const {
   auto v = required(key);
@@ -70,8 +88,7 @@ Result<std::int64_t> Args::integer(std::string_view key) const {
   if (!v) return fail(v.error());
   const Json& j = **v;
   if (j.is_number_integer() && !j.is_number_unsigned()) return j.get<std::int64_t>();
-  if (j.is_number_unsigned() &&
-      j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
+  if (j.is_number_unsigned() && j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
     return static_cast<std::int64_t>(j.get<std::uint64_t>());
   }
   if (j.is_number_unsigned()) {

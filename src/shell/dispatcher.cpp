@@ -1,7 +1,7 @@
 #include "shell/dispatcher.h"
 
-#include <exception>
 #include <fmt/format.h>
+#include <exception>
 #include <string>
 #include <unordered_map>
 
@@ -13,7 +13,8 @@ namespace {
 const std::unordered_map<std::string_view, const CommandSpec*>& command_index() {
   static const auto index = [] {
     std::unordered_map<std::string_view, const CommandSpec*> map;
-    for (auto list : {shell_commands(), library_commands(), capture_commands(), archiving_commands()}) {
+    for (auto list :
+         {shell_commands(), library_commands(), capture_commands(), archiving_commands()}) {
       for (const CommandSpec& spec : list) map.emplace(spec.name, &spec);
     }
     return map;

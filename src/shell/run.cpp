@@ -114,15 +114,14 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   AppContext context = build_context_on_own_thread();
   const std::string invoke_key = make_invoke_key();
 
-  platform::LinuxApp app({.application_id = context.configuration.identifier,
-                          .automation = line.automation});
-  app.set_facilities(
-      std::make_unique<platform::GtkDialogs>([&app](const std::string& label) {
-        return app.gtk_window(label);
-      }),
-      std::make_unique<platform::GioOpener>(),
-      std::make_unique<platform::XdgPaths>(context.configuration.identifier),
-      std::make_unique<platform::GtkTextClipboard>(), platform::make_secret_service_store());
+  platform::LinuxApp app(
+      {.application_id = context.configuration.identifier, .automation = line.automation});
+  app.set_facilities(std::make_unique<platform::GtkDialogs>(
+                         [&app](const std::string& label) { return app.gtk_window(label); }),
+                     std::make_unique<platform::GioOpener>(),
+                     std::make_unique<platform::XdgPaths>(context.configuration.identifier),
+                     std::make_unique<platform::GtkTextClipboard>(),
+                     platform::make_secret_service_store());
   app.set_desktop_facilities(
       std::make_unique<platform::AppIndicatorTray>(context.configuration.identifier),
       std::make_unique<platform::KeybinderShortcuts>());
@@ -187,8 +186,9 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   };
   const int code = app.run(static_cast<int>(line.gtk_args.size()) - 1, line.gtk_args.data(),
                            on_ready, on_remote_urls);
-  // The background workers (clipboard watcher, async tasks) are abandoned where they are: the process
-  // ends without tearing down the objects they still use. Only the tray's icon folder is removed.
+  // The background workers (clipboard watcher, async tasks) are abandoned where they are: the
+  // process ends without tearing down the objects they still use. Only the tray's icon folder is
+  // removed.
   app.set_desktop_facilities(nullptr, nullptr);
   std::fflush(nullptr);
   std::_Exit(code);

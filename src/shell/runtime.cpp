@@ -35,6 +35,8 @@ void Runtime::spawn(std::function<void()> task) {
   });
 }
 
-void Runtime::join() { impl_->pool.wait(); }
+void Runtime::join() {
+  impl_->pool.wait();
+}
 
 }  // namespace tessary

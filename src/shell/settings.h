@@ -48,6 +48,8 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-inline Settings default_settings() { return Settings{}; }
+inline Settings default_settings() {
+  return Settings{};
+}
 
 }  // namespace tessary

@@ -28,7 +28,8 @@ Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& r
   auto client = HttpClient::create();
   if (!client) return fail("http client: " + client.error());
 
-  auto state = std::make_shared<AppState>(rules_path, *client, std::move(library), std::move(rules));
+  auto state =
+      std::make_shared<AppState>(rules_path, *client, std::move(library), std::move(rules));
   Settings settings = state->library_store.lock()->settings;
 
   const CaptureContext capture{app, state, runtime};

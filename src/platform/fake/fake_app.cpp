@@ -12,7 +12,8 @@ Result<FakeWindow*> FakeApp::window(const std::string& label) {
 
 Result<void> FakeApp::create(const WindowSpec& spec) {
   std::lock_guard l(mutex);
-  if (window_records.contains(spec.label)) return fail("a window with label `" + spec.label + "` already exists");
+  if (window_records.contains(spec.label))
+    return fail("a window with label `" + spec.label + "` already exists");
   FakeWindow w;
   w.spec = spec;
   w.visible = spec.visible;
@@ -27,33 +28,46 @@ bool FakeApp::exists(const std::string& label) const {
   return window_records.contains(label);
 }
 
-#define FAKE_WINDOW_OP(name, body)                      \
-  {                                                     \
-    std::lock_guard l(mutex);                           \
-    auto found = window(name);                              \
-    if (!found) return fail(found.error());                   \
-    FakeWindow& win = **found;                           \
-    body;                                               \
-    return {};                                          \
+#define FAKE_WINDOW_OP(name, body)          \
+  {                                         \
+    std::lock_guard l(mutex);               \
+    auto found = window(name);              \
+    if (!found) return fail(found.error()); \
+    FakeWindow& win = **found;              \
+    body;                                   \
+    return {};                              \
   }
 
-Result<void> FakeApp::show(const std::string& label) FAKE_WINDOW_OP(label, win.visible = true)
-Result<void> FakeApp::hide(const std::string& label) FAKE_WINDOW_OP(label, win.visible = false)
-Result<void> FakeApp::unminimize(const std::string& label) FAKE_WINDOW_OP(label, win.minimized = false)
-Result<void> FakeApp::focus(const std::string& label) FAKE_WINDOW_OP(label, win.focused = true)
-Result<void> FakeApp::set_size(const std::string& label, int width, int height)
-    FAKE_WINDOW_OP(label, (win.spec.width = width, win.spec.height = height))
-Result<void> FakeApp::set_position(const std::string& label, Position p) FAKE_WINDOW_OP(label, win.position = p)
-Result<void> FakeApp::set_theme(const std::string& label, Theme t) FAKE_WINDOW_OP(label, win.theme = t)
-Result<void> FakeApp::start_dragging(const std::string& label) FAKE_WINDOW_OP(label, ++win.dragging)
-Result<void> FakeApp::toggle_maximize(const std::string& label) FAKE_WINDOW_OP(label, win.maximized = !win.maximized)
-Result<void> FakeApp::set_always_on_top(const std::string& label, bool on) FAKE_WINDOW_OP(label, win.always_on_top = on)
-Result<void> FakeApp::set_on_all_workspaces(const std::string& label, bool on) FAKE_WINDOW_OP(label, win.all_workspaces = on)
-Result<void> FakeApp::set_icon(const std::string& label, const RgbaImage& icon) FAKE_WINDOW_OP(label, win.icon = icon)
-
+Result<void> FakeApp::show(const std::string& label) FAKE_WINDOW_OP(
+    label, win.visible = true) Result<void> FakeApp::hide(const std::string& label)
+    FAKE_WINDOW_OP(label,
+                   win.visible = false) Result<void> FakeApp::unminimize(const std::string& label)
+        FAKE_WINDOW_OP(label,
+                       win.minimized = false) Result<void> FakeApp::focus(const std::string& label)
+            FAKE_WINDOW_OP(label, win.focused = true) Result<void> FakeApp::set_size(
+                const std::string& label, int width,
+                int height) FAKE_WINDOW_OP(label,
+                                           (win.spec.width = width, win.spec.height = height))
+                Result<void> FakeApp::set_position(const std::string& label, Position p)
+                    FAKE_WINDOW_OP(label, win.position = p) Result<void> FakeApp::set_theme(
+                        const std::string& label, Theme t)
+                        FAKE_WINDOW_OP(label, win.theme = t) Result<void> FakeApp::start_dragging(
+                            const std::string& label) FAKE_WINDOW_OP(label, ++win.dragging)
+                            Result<void> FakeApp::toggle_maximize(const std::string& label)
+                                FAKE_WINDOW_OP(label, win.maximized = !win.maximized)
+                                    Result<void> FakeApp::set_always_on_top(
+                                        const std::string& label,
+                                        bool on) FAKE_WINDOW_OP(label, win.always_on_top = on)
+                                        Result<void> FakeApp::set_on_all_workspaces(
+                                            const std::string& label,
+                                            bool on) FAKE_WINDOW_OP(label, win.all_workspaces = on)
+                                            Result<void> FakeApp::set_icon(const std::string& label,
+                                                                           const RgbaImage& icon)
+                                                FAKE_WINDOW_OP(label, win.icon = icon)
 #undef FAKE_WINDOW_OP
 
-Result<void> FakeApp::close(const std::string& label) {
+                                                    Result<void> FakeApp::close(
+                                                        const std::string& label) {
   std::lock_guard l(mutex);
   if (window_records.erase(label) == 0) return fail("window not found: " + label);
   return {};
@@ -134,8 +148,12 @@ Result<void> FakeApp::reveal(const std::string& path) {
   return {};
 }
 
-Result<std::filesystem::path> FakeApp::app_data_dir() const { return app_data; }
-Result<std::filesystem::path> FakeApp::pictures_dir() const { return pictures; }
+Result<std::filesystem::path> FakeApp::app_data_dir() const {
+  return app_data;
+}
+Result<std::filesystem::path> FakeApp::pictures_dir() const {
+  return pictures;
+}
 
 Result<std::optional<std::string>> FakeApp::read_text() {
   std::lock_guard l(mutex);
@@ -176,7 +194,9 @@ Result<void> FakeTray::create(const TraySpec& spec) {
   return {};
 }
 
-bool FakeTray::exists(const std::string& id) const { return icons.contains(id); }
+bool FakeTray::exists(const std::string& id) const {
+  return icons.contains(id);
+}
 
 Result<void> FakeTray::set_menu(const std::string& id, const TrayMenu& menu) {
   auto it = icons.find(id);
@@ -204,7 +224,9 @@ void FakeTray::choose(const std::string& id, const std::string& item_id) {
   if (it != icons.end() && it->second.spec.on_menu_event) it->second.spec.on_menu_event(item_id);
 }
 
-void FakeShortcuts::set_handler(Handler handler) { handler_ = std::move(handler); }
+void FakeShortcuts::set_handler(Handler handler) {
+  handler_ = std::move(handler);
+}
 
 Result<void> FakeShortcuts::register_shortcut(const std::string& text) {
   calls.push_back("register " + text);

@@ -75,8 +75,15 @@ struct EmittedEvent {
   Json payload;
 };
 
-class FakeApp final : public AppHandle, Windows, Events, MainLoop, Dialogs, Opener, SystemPaths,
-                      Clipboard, CredentialStore {
+class FakeApp final : public AppHandle,
+                      Windows,
+                      Events,
+                      MainLoop,
+                      Dialogs,
+                      Opener,
+                      SystemPaths,
+                      Clipboard,
+                      CredentialStore {
  public:
   Windows& windows() override { return *this; }
   Events& events() override { return *this; }

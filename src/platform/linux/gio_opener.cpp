@@ -19,7 +19,9 @@ Result<void> launch(const char* uri) {
 
 }  // namespace
 
-Result<void> GioOpener::open_url(const std::string& url) { return launch(url.c_str()); }
+Result<void> GioOpener::open_url(const std::string& url) {
+  return launch(url.c_str());
+}
 
 Result<void> GioOpener::reveal(const std::string& path) {
   GError* error = nullptr;

@@ -116,7 +116,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     GFile* file = g_file_new_for_path(r.file.c_str());
     GFileInputStream* in = g_file_read(file, nullptr, nullptr);
     GFileInfo* info =
-        in ? g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr) : nullptr;
+        in ? g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr)
+           : nullptr;
     g_object_unref(file);
     if (in && info) {
       stream = G_INPUT_STREAM(in);
@@ -192,7 +193,8 @@ void LinuxApp::set_desktop_facilities(std::unique_ptr<Tray> tray,
 
 WebKitWebContext* LinuxApp::web_context() {
   if (context_) return context_;
-  std::string data_dir = std::string(g_get_user_data_dir()) + "/" + options_.application_id + "/WebView";
+  std::string data_dir =
+      std::string(g_get_user_data_dir()) + "/" + options_.application_id + "/WebView";
   std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + options_.application_id;
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
@@ -201,9 +203,8 @@ WebKitWebContext* LinuxApp::web_context() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   for (auto& [scheme, handler] : schemes_) {
     auto* entry = new SchemeEntry{handler};
-    webkit_web_context_register_uri_scheme(
-        context_, scheme.c_str(), on_scheme_request, entry,
-        [](gpointer p) { delete static_cast<SchemeEntry*>(p); });
+    webkit_web_context_register_uri_scheme(context_, scheme.c_str(), on_scheme_request, entry,
+                                           [](gpointer p) { delete static_cast<SchemeEntry*>(p); });
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   }
@@ -238,8 +239,9 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
   if (bootstrap_script) {
     // Only the program's own pages get the bootstrap (and with it the invoke key); the check in
     // the script itself guards against a pattern the engine might read differently.
-    std::string script = "if (location.protocol === 'tessary-app:' && location.host === 'localhost') {" +
-                         bootstrap_script(spec.label) + "}";
+    std::string script =
+        "if (location.protocol === 'tessary-app:' && location.host === 'localhost') {" +
+        bootstrap_script(spec.label) + "}";
     const char* allow[] = {"tessary-app://localhost/*", nullptr};
     WebKitUserScript* user_script =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -248,9 +250,9 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
     webkit_user_script_unref(user_script);
   }
 
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
-                                         "user-content-manager", w->content,
-                                         "is-controlled-by-automation", options_.automation, nullptr));
+  w->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager",
+                   w->content, "is-controlled-by-automation", options_.automation, nullptr));
   g_signal_connect(w->view, "close", G_CALLBACK(on_view_close), w.get());
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -269,7 +271,8 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
   gtk_window_set_skip_taskbar_hint(w->window, spec.skip_taskbar);
   if (spec.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(window);
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+      gtk_widget_set_visual(window, visual);
     gtk_widget_set_app_paintable(window, TRUE);
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(w->view, &clear);
@@ -285,8 +288,7 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
     std::string label;
   };
   g_signal_connect_data(
-      window, "destroy",
-      G_CALLBACK(+[](GtkWidget*, gpointer p) {
+      window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
         auto* d = static_cast<DestroyData*>(p);
         auto it = d->app->windows_.find(d->label);
         if (it != d->app->windows_.end()) {
@@ -306,36 +308,49 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
   return {};
 }
 
-bool LinuxApp::exists(const std::string& label) const { return find(label) != nullptr; }
+bool LinuxApp::exists(const std::string& label) const {
+  return find(label) != nullptr;
+}
 
-#define LINUX_WINDOW_OP(label, body)                              \
-  {                                                               \
-    Window* w = find(label);                                      \
+#define LINUX_WINDOW_OP(label, body)                                \
+  {                                                                 \
+    Window* w = find(label);                                        \
     if (!w) return fail("window not found: " + std::string(label)); \
-    body;                                                         \
-    return {};                                                    \
+    body;                                                           \
+    return {};                                                      \
   }
 
-Result<void> LinuxApp::show(const std::string& label) LINUX_WINDOW_OP(label, gtk_widget_show(GTK_WIDGET(w->window)))
-Result<void> LinuxApp::hide(const std::string& label) LINUX_WINDOW_OP(label, gtk_widget_hide(GTK_WIDGET(w->window)))
-Result<void> LinuxApp::unminimize(const std::string& label) LINUX_WINDOW_OP(label, gtk_window_deiconify(w->window))
-Result<void> LinuxApp::focus(const std::string& label) LINUX_WINDOW_OP(label, gtk_window_present(w->window))
-Result<void> LinuxApp::close(const std::string& label) LINUX_WINDOW_OP(label, gtk_window_close(w->window))
-Result<void> LinuxApp::set_size(const std::string& label, int width, int height)
-    LINUX_WINDOW_OP(label, gtk_window_resize(w->window, width, height))
-Result<void> LinuxApp::set_position(const std::string& label, Position p)
-    LINUX_WINDOW_OP(label, gtk_window_move(w->window, p.x, p.y))
-Result<void> LinuxApp::set_always_on_top(const std::string& label, bool on)
-    LINUX_WINDOW_OP(label, gtk_window_set_keep_above(w->window, on))
-Result<void> LinuxApp::set_on_all_workspaces(const std::string& label, bool on)
-    LINUX_WINDOW_OP(label, on ? gtk_window_stick(w->window) : gtk_window_unstick(w->window))
-Result<void> LinuxApp::toggle_maximize(const std::string& label)
-    LINUX_WINDOW_OP(label, gtk_window_is_maximized(w->window) ? gtk_window_unmaximize(w->window)
-                                                               : gtk_window_maximize(w->window))
-
+Result<void> LinuxApp::show(const std::string& label)
+    LINUX_WINDOW_OP(label, gtk_widget_show(GTK_WIDGET(w->window))) Result<void> LinuxApp::hide(
+        const std::string& label) LINUX_WINDOW_OP(label, gtk_widget_hide(GTK_WIDGET(w->window)))
+        Result<void> LinuxApp::unminimize(const std::string& label) LINUX_WINDOW_OP(
+            label,
+            gtk_window_deiconify(w->window)) Result<void> LinuxApp::focus(const std::string& label)
+            LINUX_WINDOW_OP(label, gtk_window_present(w->window)) Result<void> LinuxApp::close(
+                const std::string& label)
+                LINUX_WINDOW_OP(label, gtk_window_close(w->window)) Result<void> LinuxApp::set_size(
+                    const std::string& label, int width,
+                    int height) LINUX_WINDOW_OP(label, gtk_window_resize(w->window, width, height))
+                    Result<void> LinuxApp::set_position(const std::string& label, Position p)
+                        LINUX_WINDOW_OP(label, gtk_window_move(w->window, p.x, p.y))
+                            Result<void> LinuxApp::set_always_on_top(const std::string& label,
+                                                                     bool on)
+                                LINUX_WINDOW_OP(label, gtk_window_set_keep_above(w->window, on))
+                                    Result<void> LinuxApp::set_on_all_workspaces(
+                                        const std::string& label,
+                                        bool on) LINUX_WINDOW_OP(label,
+                                                                 on ? gtk_window_stick(w->window)
+                                                                    : gtk_window_unstick(w->window))
+                                        Result<void> LinuxApp::toggle_maximize(
+                                            const std::string& label)
+                                            LINUX_WINDOW_OP(label,
+                                                            gtk_window_is_maximized(w->window)
+                                                                ? gtk_window_unmaximize(w->window)
+                                                                : gtk_window_maximize(w->window))
 #undef LINUX_WINDOW_OP
 
-Result<Position> LinuxApp::outer_position(const std::string& label) const {
+                                                Result<Position> LinuxApp::outer_position(
+                                                    const std::string& label) const {
   Window* w = find(label);
   if (!w) return fail("window not found: " + label);
   Position p;
@@ -352,7 +367,9 @@ Result<void> LinuxApp::set_theme(const std::string& label, Theme theme) {
     g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
     initial_prefer_dark_ = dark;
   }
-  gboolean dark = theme == Theme::Dark ? TRUE : theme == Theme::Light ? FALSE : *initial_prefer_dark_;
+  gboolean dark = theme == Theme::Dark    ? TRUE
+                  : theme == Theme::Light ? FALSE
+                                          : *initial_prefer_dark_;
   g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
   return {};
 }
@@ -443,7 +460,8 @@ int LinuxApp::run(int argc, char** argv, std::function<void()> on_ready,
   auto* handlers = new Handlers{this, start};
   g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication*, gpointer p) {
                      auto* h = static_cast<Handlers*>(p);
-                     if (!h->start(h->self) && h->self->on_remote_urls_) h->self->on_remote_urls_({});
+                     if (!h->start(h->self) && h->self->on_remote_urls_)
+                       h->self->on_remote_urls_({});
                    }),
                    handlers);
   g_signal_connect(application_, "open",

@@ -68,8 +68,8 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   void set_desktop_facilities(std::unique_ptr<Tray> tray,
                               std::unique_ptr<GlobalShortcuts> shortcuts);
 
-  // Runs the GTK application; `on_ready` runs on the main thread once the loop is ready. Returns the
-  // exit code.
+  // Runs the GTK application; `on_ready` runs on the main thread once the loop is ready. Returns
+  // the exit code.
   int run(int argc, char** argv, std::function<void()> on_ready,
           std::function<void(std::vector<std::string> urls)> on_remote_urls);
 

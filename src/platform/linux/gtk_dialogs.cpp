@@ -37,8 +37,9 @@ std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
                                           const OpenDialogOptions& o) {
   GtkFileChooserAction action =
       o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      o.title.empty() ? nullptr : o.title.c_str(), parent_of_(parent_label), action, nullptr, nullptr);
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(o.title.empty() ? nullptr : o.title.c_str(),
+                                  parent_of_(parent_label), action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, o.multiple);
   add_filters(chooser, o.filters);
@@ -58,9 +59,9 @@ std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
 
 std::optional<std::string> GtkDialogs::save(const std::string& parent_label,
                                             const SaveDialogOptions& o) {
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(o.title.empty() ? nullptr : o.title.c_str(), parent_of_(parent_label),
-                                  GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      o.title.empty() ? nullptr : o.title.c_str(), parent_of_(parent_label),
+      GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, o.filters);
@@ -91,7 +92,8 @@ bool GtkDialogs::message(const std::string& parent_label, const MessageOptions& 
       gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.ok_label, "OK"), GTK_RESPONSE_OK);
       break;
     case MessageButtons::OkCancel:
-      gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.cancel_label, "Cancel"), GTK_RESPONSE_CANCEL);
+      gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.cancel_label, "Cancel"),
+                            GTK_RESPONSE_CANCEL);
       gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.ok_label, "OK"), GTK_RESPONSE_OK);
       break;
     case MessageButtons::YesNo:

@@ -13,8 +13,10 @@ class GtkDialogs final : public Dialogs {
   // `parent_of` gives the GTK window of a label, or null.
   explicit GtkDialogs(std::function<GtkWindow*(const std::string&)> parent_of)
       : parent_of_(std::move(parent_of)) {}
-  std::vector<std::string> open(const std::string& parent_label, const OpenDialogOptions& o) override;
-  std::optional<std::string> save(const std::string& parent_label, const SaveDialogOptions& o) override;
+  std::vector<std::string> open(const std::string& parent_label,
+                                const OpenDialogOptions& o) override;
+  std::optional<std::string> save(const std::string& parent_label,
+                                  const SaveDialogOptions& o) override;
   bool message(const std::string& parent_label, const MessageOptions& o) override;
 
  private:

@@ -11,7 +11,8 @@ Result<std::filesystem::path> XdgPaths::app_data_dir() const {
 }
 
 Result<std::filesystem::path> XdgPaths::pictures_dir() const {
-  if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES); pictures && *pictures) {
+  if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+      pictures && *pictures) {
     return std::filesystem::path(pictures);
   }
   const char* home = g_get_home_dir();
