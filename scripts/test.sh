@@ -16,7 +16,19 @@ if [ -z "${TESSARY_TEST_SESSION:-}" ]; then
     display=:$((90 + RANDOM % 100))
     Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    # Before the server goes, end the clients still on it (the accessibility bus launcher outlives
+    # the session), so that none of them reports the lost connection after the test summary.
+    stop_x() {
+      for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" = "$xvfb_pid" ] || [ "$pid" = "$$" ] && continue
+        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qx "DISPLAY=$display" && kill "$pid" 2>/dev/null
+      done 2>/dev/null
+      sleep 0.2
+      kill "$xvfb_pid" 2>/dev/null || true
+    }
+    trap stop_x EXIT
     export DISPLAY=$display
     for _ in $(seq 1 50); do
       [ -S "/tmp/.X11-unix/X${display#:}" ] && break
