@@ -12,15 +12,19 @@
 #include <fstream>
 #include <optional>
 
+#include "app/app_state.h"
+#include "app/runtime.h"
+#include "archiving/rules.h"
 #include "common/raw_json.h"
 #include "library/item_json.h"
+#include "library/library_data.h"
 #include "library/library_events.h"
 #include "library/library_files.h"
+#include "library/library_store.h"
 #include "library/new_item.h"
 #include "platform/fake/fake_app.h"
-#include "shell/app_state.h"
 #include "shell/dispatcher.h"
-#include "shell/runtime.h"
+#include "shell/setup_app.h"
 
 namespace tessary {
 namespace {
@@ -134,8 +138,7 @@ void BM_ListItemsReply(benchmark::State& state) {
   const fs::path dir = synthetic_library(static_cast<int>(state.range(0)));
   platform::FakeApp app;
   Runtime runtime{1};
-  auto app_state =
-      std::make_shared<AppState>(dir / "rules.json", nullptr, load_library(dir), Rules{});
+  auto app_state = make_app_state(dir / "rules.json", nullptr, load_library(dir), Rules{});
   const CommandContext ctx{app, app_state, runtime, "main"};
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -156,19 +159,18 @@ void BM_CaptureOne(benchmark::State& state) {
   fs::create_directories(dir / "media");
   fs::copy_file(source / "items.json", dir / "items.json");
   platform::FakeApp app;
-  auto app_state =
-      std::make_shared<AppState>(dir / "rules.json", nullptr, load_library(dir), Rules{});
+  auto app_state = make_app_state(dir / "rules.json", nullptr, load_library(dir), Rules{});
   int n = 0;
   for (auto _ : state) {
     Item item = new_item("https://x.com/a/status/" + std::to_string(++n), "X");
     {
-      auto library = app_state->library_store.lock();
+      auto library = app_state->library_store->lock();
       library->items.push_back(std::move(item));
       benchmark::DoNotOptimize(save_items(*library));
     }
     emit_library_changed(app, *app_state);
     state.PauseTiming();
-    app_state->library_store.lock()->items.pop_back();
+    app_state->library_store->lock()->items.pop_back();
     state.ResumeTiming();
   }
   fs::remove_all(dir);

@@ -1,6 +1,6 @@
+#include "archiving/archiving_commands.h"
 #include "archiving/secrets.h"
 #include "platform/app_handle.h"
-#include "shell/command_table.h"
 
 namespace tessary {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "archiving/unicode_text.h"
+#include "common/unicode_text.h"
 
 namespace tessary {
 namespace {

@@ -6,10 +6,10 @@
 #include "archiving/json_path.h"
 #include "archiving/page_select.h"
 #include "archiving/pattern_text.h"
-#include "archiving/regex.h"
 #include "archiving/text_cleanup.h"
-#include "archiving/unicode_text.h"
 #include "archiving/url_text.h"
+#include "common/regex.h"
+#include "common/unicode_text.h"
 
 namespace tessary {
 namespace {

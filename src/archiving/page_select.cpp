@@ -1,7 +1,7 @@
 #include "archiving/page_select.h"
 
 #include "archiving/text_cleanup.h"
-#include "archiving/unicode_text.h"
+#include "common/unicode_text.h"
 
 namespace tessary {
 

@@ -1,7 +1,7 @@
 #include "archiving/pattern_text.h"
 
-#include "archiving/regex.h"
-#include "archiving/unicode_text.h"
+#include "common/regex.h"
+#include "common/unicode_text.h"
 
 namespace tessary {
 

@@ -13,7 +13,7 @@
 
 #include "archiving/builtin_rules.h"
 #include "archiving/rules_document.h"
-#include "archiving/unicode_text.h"
+#include "common/unicode_text.h"
 
 namespace tessary {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "archiving/unicode_text.h"
+#include "common/unicode_text.h"
 
 namespace tessary {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "archiving/regex.h"
 #include "archiving/text_cleanup.h"
+#include "common/regex.h"
 
 namespace tessary {
 

@@ -1,19 +1,21 @@
 #include "library/capture.h"
+#include "app/page_events.h"
 
 #include <algorithm>
 
-#include "archiving/hashtags.h"
-#include "archiving/unicode_text.h"
+#include "app/app_state.h"
+#include "common/unicode_text.h"
 #include "library/archive_start.h"
 #include "library/clipboard_reader.h"
+#include "library/hashtags.h"
 #include "library/library_events.h"
 #include "library/library_files.h"
+#include "library/library_store.h"
 #include "library/link.h"
 #include "library/new_item.h"
 #include "library/platform_name.h"
-#include "library/url.h"
 #include "platform/app_handle.h"
-#include "shell/app_state.h"
+#include "url/url.h"
 
 namespace tessary {
 namespace {
@@ -41,11 +43,11 @@ CaptureTarget default_capture_target() {
 }
 
 CaptureTarget shortcut_capture_target(AppState& state) {
-  auto library = state.library_store.lock();
+  auto library = state.library_store->lock();
   return CaptureTarget{library->settings.shortcutCollection, library->settings.shortcutTags};
 }
 
-Result<std::string> capture_link(const CaptureContext& ctx, std::string_view text,
+Result<std::string> capture_link(const CommandContext& ctx, std::string_view text,
                                  const CaptureTarget& target) {
   auto link = extract_link(text);
   if (!link) return fail(std::string(kNoLinkFound));
@@ -57,7 +59,7 @@ Result<std::string> capture_link(const CaptureContext& ctx, std::string_view tex
   Result<void> saved;
   bool added = false;
   {
-    auto library = ctx.state->library_store.lock();
+    auto library = ctx.state->library_store->lock();
     auto& items = library->items;
     auto found = std::find_if(items.begin(), items.end(),
                               [&](const Item& item) { return item.url == *link; });
@@ -81,7 +83,7 @@ Result<std::string> capture_link(const CaptureContext& ctx, std::string_view tex
   return id;
 }
 
-Result<std::string> capture_text(const CaptureContext& ctx, std::string_view text,
+Result<std::string> capture_text(const CommandContext& ctx, std::string_view text,
                                  const CaptureTarget& target) {
   if (extract_link(text)) return capture_link(ctx, text, target);
 
@@ -94,7 +96,7 @@ Result<std::string> capture_text(const CaptureContext& ctx, std::string_view tex
   std::string id = item.id;
   Result<void> saved;
   {
-    auto library = ctx.state->library_store.lock();
+    auto library = ctx.state->library_store->lock();
     if (library->settings.stripHashtags) item.text = clean_hashtags(item.text);
     library->items.push_back(std::move(item));
     saved = save_items(*library);
@@ -110,21 +112,17 @@ std::optional<std::string> clipboard_text_nonblank(platform::AppHandle& app) {
   return std::move(*text);
 }
 
-Result<std::string> capture_clipboard_into(const CaptureContext& ctx, const CaptureTarget& target) {
+Result<std::string> capture_clipboard_into(const CommandContext& ctx, const CaptureTarget& target) {
   auto text = clipboard_text_nonblank(ctx.app);
   if (!text) return fail(std::string(kClipboardEmpty));
   return capture_text(ctx, *text, target);
 }
 
-void notify_ui_text(platform::AppHandle& app, std::string_view text) {
-  app.events().emit("notice", Json(std::string(text)));
-}
-
-void on_global_shortcut(const CaptureContext& ctx, std::string_view, ShortcutState state) {
+void on_global_shortcut(const CommandContext& ctx, std::string_view, ShortcutState state) {
   if (state != ShortcutState::Pressed) return;
   CaptureTarget target = shortcut_capture_target(*ctx.state);
   auto saved = capture_clipboard_into(ctx, target);
-  notify_ui_text(ctx.app, saved ? std::string_view("已保存剪贴板内容") : saved.error());
+  notify_ui(ctx.app, saved ? std::string_view("已保存剪贴板内容") : saved.error());
 }
 
 }  // namespace tessary

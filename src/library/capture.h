@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/context.h"
 #include "common/result.h"
 
 namespace tessary {
@@ -32,34 +33,23 @@ CaptureTarget default_capture_target();
 // The quick-capture target: `shortcutCollection` and `shortcutTags`, copied under `library_store`.
 CaptureTarget shortcut_capture_target(AppState& state);
 
-// What every capture works with: the application handle, the shared state and the runtime on which
-// archive tasks run.
-struct CaptureContext {
-  platform::AppHandle& app;
-  std::shared_ptr<AppState> state;
-  Runtime& runtime;
-};
-
 // The link in `text` as an item: the id of the item that already has it (a failed one is archived
 // again), or of a new pending item whose archive task has been started. Fails with "没有找到链接",
 // or with the save failure of items.json (the item is kept in memory and archived all the same).
-Result<std::string> capture_link(const CaptureContext& ctx, std::string_view text,
+Result<std::string> capture_link(const CommandContext& ctx, std::string_view text,
                                  const CaptureTarget& target);
 // A text with a link is captured as its link; any other text becomes a ready text item.
-Result<std::string> capture_text(const CaptureContext& ctx, std::string_view text,
+Result<std::string> capture_text(const CommandContext& ctx, std::string_view text,
                                  const CaptureTarget& target);
 // The clipboard's text through `capture_text`; fails with "剪贴板是空的" when there is none.
-Result<std::string> capture_clipboard_into(const CaptureContext& ctx, const CaptureTarget& target);
+Result<std::string> capture_clipboard_into(const CommandContext& ctx, const CaptureTarget& target);
 
 // The clipboard text exactly as read, or none when it cannot be read or is blank.
 std::optional<std::string> clipboard_text_nonblank(platform::AppHandle& app);
 
-// Sends "notice" with the text; a failure to send is ignored.
-void notify_ui_text(platform::AppHandle& app, std::string_view text);
-
 // The global shortcut's handler: on a press, saves the clipboard into the shortcut target and sends
 // the outcome as "notice". A release does nothing.
 enum class ShortcutState { Pressed, Released };
-void on_global_shortcut(const CaptureContext& ctx, std::string_view shortcut, ShortcutState state);
+void on_global_shortcut(const CommandContext& ctx, std::string_view shortcut, ShortcutState state);
 
 }  // namespace tessary

@@ -1,16 +1,12 @@
 // The capture commands of the pages: `capture`, `capture_clipboard`, `capture_shortcut` and
 // `clipboard_text`.
-#include "archiving/unicode_text.h"
+#include "app/app_state.h"
+#include "common/unicode_text.h"
 #include "library/capture.h"
-#include "shell/app_state.h"
-#include "shell/command_table.h"
+#include "library/library_command_lists.h"
 
 namespace tessary {
 namespace {
-
-CaptureContext capture_context(const CommandContext& ctx) {
-  return CaptureContext{ctx.app, ctx.state, ctx.runtime};
-}
 
 Result<Json> id_reply(Result<std::string> id) {
   if (!id) return fail(std::move(id.error()));
@@ -20,11 +16,11 @@ Result<Json> id_reply(Result<std::string> id) {
 Result<Json> capture_command(const CommandContext& ctx, const Args& args) {
   auto text = args.text("text");
   if (!text) return fail(text.error());
-  return id_reply(capture_link(capture_context(ctx), *text, default_capture_target()));
+  return id_reply(capture_link(ctx, *text, default_capture_target()));
 }
 
 Result<Json> capture_clipboard_command(const CommandContext& ctx, const Args&) {
-  return id_reply(capture_clipboard_into(capture_context(ctx), default_capture_target()));
+  return id_reply(capture_clipboard_into(ctx, default_capture_target()));
 }
 
 Result<Json> capture_shortcut_command(const CommandContext& ctx, const Args& args) {
@@ -32,7 +28,7 @@ Result<Json> capture_shortcut_command(const CommandContext& ctx, const Args& arg
   if (!text) return fail(text.error());
   if (trim_unicode(*text).empty()) return fail(std::string(kClipboardEmpty));
   CaptureTarget target = shortcut_capture_target(*ctx.state);
-  return id_reply(capture_text(capture_context(ctx), *text, target));
+  return id_reply(capture_text(ctx, *text, target));
 }
 
 Result<Json> clipboard_text_command(const CommandContext& ctx, const Args&) {

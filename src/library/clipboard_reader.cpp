@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "archiving/unicode_text.h"
+#include "common/unicode_text.h"
 #include "platform/clipboard.h"
 
 namespace tessary {

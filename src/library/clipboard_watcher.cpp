@@ -1,4 +1,5 @@
 #include "library/clipboard_watcher.h"
+#include "app/page_events.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,11 +7,12 @@
 #include <system_error>
 #include <thread>
 
-#include "archiving/unicode_text.h"
+#include "app/app_state.h"
+#include "common/unicode_text.h"
 #include "library/clipboard_reader.h"
+#include "library/library_store.h"
 #include "library/link.h"
 #include "platform/app_handle.h"
-#include "shell/app_state.h"
 
 namespace tessary {
 
@@ -47,7 +49,7 @@ bool ClipboardWatcher::poll() {
   change.url = extract_link(*text);
   std::string mode;
   // A poisoned library ends this thread only; the rest of the program goes on without it.
-  bool locked = ctx_.state->library_store.try_with([&](LibraryData& library) {
+  bool locked = ctx_.state->library_store->try_with([&](LibraryData& library) {
     change.known = library_has_url(change.url, library.items);
     mode = library.settings.clipboardMode;
   });
@@ -58,16 +60,16 @@ bool ClipboardWatcher::poll() {
   if (mode == "automatic" && change.url && !change.known) {
     auto id = capture_link(ctx_, *text, default_capture_target());
     if (id) {
-      notify_ui_text(ctx_.app, "已自动保存剪贴板中的链接");
+      notify_ui(ctx_.app, "已自动保存剪贴板中的链接");
     } else if (id.error() != kNoLinkFound) {
       // Only a failed save of items.json is worth telling the user about.
-      notify_ui_text(ctx_.app, id.error());
+      notify_ui(ctx_.app, id.error());
     }
   }
   return true;
 }
 
-void clipboard_watcher(CaptureContext ctx, std::chrono::milliseconds interval,
+void clipboard_watcher(CommandContext ctx, std::chrono::milliseconds interval,
                        std::stop_token stop) {
   ClipboardWatcher watcher(std::move(ctx));
   watcher.start();
@@ -83,7 +85,7 @@ void clipboard_watcher(CaptureContext ctx, std::chrono::milliseconds interval,
   }
 }
 
-Result<void> start_clipboard_watcher(CaptureContext ctx) {
+Result<void> start_clipboard_watcher(CommandContext ctx) {
   try {
     std::thread([ctx = std::move(ctx)]() mutable {
       try {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/context.h"
 #include "common/json.h"
 #include "common/result.h"
 #include "library/capture.h"
@@ -34,25 +35,25 @@ void emit_clipboard_changed(platform::AppHandle& app, const ClipboardChange& cha
 // One watcher's state: the last text it handled.
 class ClipboardWatcher {
  public:
-  explicit ClipboardWatcher(CaptureContext ctx) : ctx_(std::move(ctx)) {}
+  explicit ClipboardWatcher(CommandContext ctx) : ctx_(std::move(ctx)) {}
   // Takes the text on the clipboard now as seen (the empty text when it cannot be read).
   void start();
   // One cycle after the wait. False when the watcher must end (a poisoned `library_store`).
   bool poll();
 
  private:
-  CaptureContext ctx_;
+  CommandContext ctx_;
   std::string last_seen_;
 };
 
 // The watcher thread's body: start, then a poll every `interval` until `stop` is requested (the
 // program never requests it) or the watcher must end.
-void clipboard_watcher(CaptureContext ctx,
+void clipboard_watcher(CommandContext ctx,
                        std::chrono::milliseconds interval = kClipboardPollInterval,
                        std::stop_token stop = {});
 
 // Starts the watcher on a detached thread of its own, for the rest of the run; fails with
 // "failed to spawn thread" when no thread can be started.
-Result<void> start_clipboard_watcher(CaptureContext ctx);
+Result<void> start_clipboard_watcher(CommandContext ctx);
 
 }  // namespace tessary

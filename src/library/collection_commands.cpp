@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <system_error>
 
-#include "archiving/unicode_text.h"
+#include "app/app_state.h"
+#include "common/unicode_text.h"
+#include "common/version.h"
 #include "library/item_commands.h"
 #include "library/library_events.h"
 #include "library/library_files.h"
 #include "library/library_overview.h"
+#include "library/library_store.h"
 #include "library/media_dir.h"
 #include "library/path_text.h"
 #include "library/tags.h"
 #include "platform/app_handle.h"
-#include "shell/app_state.h"
-#include "web/version.h"
 
 namespace tessary {
 namespace {
@@ -36,7 +37,7 @@ Result<Json> add_collection_name(const CommandContext& ctx, std::string name, Li
   if (name.empty()) return fail(std::string(kEmptyName));
   Result<void> saved;
   {
-    auto library = ctx.state->library_store.lock();
+    auto library = ctx.state->library_store->lock();
     const std::vector<std::string> names = known(*library);
     if (std::find(names.begin(), names.end(), name) == names.end()) {
       list(*library).push_back(std::move(name));
@@ -51,7 +52,7 @@ Result<Json> add_collection_name(const CommandContext& ctx, std::string name, Li
 }  // namespace
 
 Result<Json> library_info_command(const CommandContext& ctx, const Args&) {
-  auto library = ctx.state->library_store.lock();
+  auto library = ctx.state->library_store->lock();
   return library_info_json(*library, kVersionText, pictures_dir_text(ctx.app, library->settings));
 }
 
@@ -75,7 +76,7 @@ Result<Json> create_folder_command(const CommandContext& ctx, const Args& args) 
 Result<Json> clear_library_command(const CommandContext& ctx, const Args&) {
   Result<void> saved;
   {
-    auto library = ctx.state->library_store.lock();
+    auto library = ctx.state->library_store->lock();
     const std::filesystem::path media = media_root(library->library_dir);
     std::error_code ignored;
     std::filesystem::remove_all(media, ignored);

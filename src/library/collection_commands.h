@@ -1,6 +1,6 @@
 #pragma once
 // Bodies of the commands over the whole library: its overview, new folders and tags, clearing it.
-#include "shell/command_table.h"
+#include "app/command_spec.h"
 
 namespace tessary {
 

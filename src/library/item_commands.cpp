@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <system_error>
 
-#include "archiving/hashtags.h"
+#include "app/app_state.h"
 #include "common/raw_json.h"
+#include "library/hashtags.h"
 #include "library/item_list_reply.h"
 #include "library/item_patch.h"
 #include "library/library_events.h"
 #include "library/library_files.h"
+#include "library/library_store.h"
 #include "library/media_dir.h"
 #include "library/random_item.h"
-#include "shell/app_state.h"
 
 namespace tessary {
 namespace {
@@ -21,7 +22,7 @@ template <class Change>
 Result<Json> change_item(const CommandContext& ctx, std::string_view id, Change&& change) {
   Result<void> saved;
   {
-    auto library = ctx.state->library_store.lock();
+    auto library = ctx.state->library_store->lock();
     Item* item = find_item(*library, id);
     if (!item) return fail(std::string(kNoSuchItem));
     change(*item);
@@ -46,7 +47,7 @@ Result<Json> reply_after_items_save(const Result<void>& saved) {
 
 Result<Json> list_items_command(const CommandContext& ctx, const Args&) {
   // Written while the lock is held: writing the text costs less than copying every item first.
-  std::string text = item_list_reply_text(*ctx.state->library_store.lock());
+  std::string text = item_list_reply_text(*ctx.state->library_store->lock());
   return raw_json(std::move(text));
 }
 
@@ -71,7 +72,7 @@ Result<Json> delete_item_command(const CommandContext& ctx, const Args& args) {
   if (!id) return fail(id.error());
   Result<void> saved;
   {
-    auto library = ctx.state->library_store.lock();
+    auto library = ctx.state->library_store->lock();
     if (auto dir = item_media_dir(library->library_dir, *id)) {
       std::error_code ignored;
       std::filesystem::remove_all(*dir, ignored);

@@ -2,8 +2,8 @@
 // Bodies of the commands that read or change single items.
 #include <string_view>
 
+#include "app/command_spec.h"
 #include "library/library_data.h"
-#include "shell/command_table.h"
 
 namespace tessary {
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "archiving/unicode_text.h"
+#include "app/command_args.h"
+#include "common/unicode_text.h"
 #include "library/tags.h"
-#include "shell/command_args.h"
 
 namespace tessary {
 namespace {

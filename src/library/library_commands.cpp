@@ -1,7 +1,7 @@
 #include "library/collection_commands.h"
 #include "library/item_commands.h"
+#include "library/library_command_lists.h"
 #include "library/retry_commands.h"
-#include "shell/command_table.h"
 
 namespace tessary {
 namespace {

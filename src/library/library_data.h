@@ -5,7 +5,7 @@
 
 #include "library/collections.h"
 #include "library/item.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace tessary {
 

@@ -1,7 +1,7 @@
 #include "library/library_events.h"
 
+#include "app/app_state.h"
 #include "platform/app_handle.h"
-#include "shell/app_state.h"
 
 namespace tessary {
 

@@ -11,8 +11,7 @@
 #include "library/item_reader.h"
 #include "library/media_dir.h"
 #include "library/settings_migration.h"
-#include "shell/settings_file.h"
-#include "sync/journal.h"
+#include "settings/settings_file.h"
 
 namespace tessary {
 namespace {
@@ -118,7 +117,7 @@ LibraryData load_library(const std::filesystem::path& library_dir) {
   load_items(library);
   library.settings = load_settings_file(library_dir);
   load_collections(library);
-  if (migrate_settings(library.settings)) save_settings_file(library);
+  if (migrate_settings(library.settings)) save_settings_file(library.library_dir, library.settings);
   if (remove_duplicate_links(library)) (void)save_items(library);
   for (Item& item : library.items) {
     if (item.status != ItemStatus::Pending) continue;
@@ -132,11 +131,24 @@ LibraryData load_library(const std::filesystem::path& library_dir) {
   return library;
 }
 
+namespace {
+ItemsSavedHook& items_saved_hook() {
+  static ItemsSavedHook hook;
+  return hook;
+}
+}  // namespace
+
+void set_items_saved_hook(ItemsSavedHook hook) {
+  items_saved_hook() = std::move(hook);
+}
+
 Result<void> save_items(LibraryData& library) {
   Result<void> written = set_aside_if_unreadable(library.items_file, items_path(library));
   if (written) written = replace_file(items_path(library), items_pretty_text(library.items));
-  if (auto journal = update_journal_from_library(library); !journal) {
-    std::fprintf(stderr, "WebDAV: %s\n", journal.error().c_str());
+  if (const ItemsSavedHook& hook = items_saved_hook()) {
+    if (auto journal = hook(library); !journal) {
+      std::fprintf(stderr, "WebDAV: %s\n", journal.error().c_str());
+    }
   }
   return written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The library folder on disk: items.json, collections.json, settings.json and media/.
 #include <filesystem>
+#include <functional>
 
 #include "common/result.h"
 #include "library/library_data.h"
@@ -12,6 +13,12 @@ namespace tessary {
 // link (saving items.json when there were any), turns pending items into failed ones and puts
 // "收件箱" first among the folders.
 LibraryData load_library(const std::filesystem::path& library_dir);
+
+// What runs after every save of items.json, while `library_store` is held: the sync journal's
+// update, registered by the shell at start-up (none before). Its failure goes to standard error as
+// "WebDAV: {error}".
+using ItemsSavedHook = std::function<Result<void>(const LibraryData&)>;
+void set_items_saved_hook(ItemsSavedHook hook);
 
 // Writes items.json (pretty form) through items.json.tmp and a rename, then updates the sync
 // journal (whose failure goes to standard error as "WebDAV: {error}"). An items.json that could not

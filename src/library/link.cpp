@@ -1,7 +1,7 @@
 #include "library/link.h"
 
-#include "library/percent_encoding.h"
-#include "library/url.h"
+#include "common/percent_encoding.h"
+#include "url/url.h"
 
 namespace tessary {
 namespace {

@@ -2,12 +2,13 @@
 
 #include <unordered_set>
 
+#include "app/app_state.h"
 #include "library/archive_start.h"
 #include "library/item_commands.h"
 #include "library/library_events.h"
 #include "library/library_files.h"
 #include "library/library_overview.h"
-#include "shell/app_state.h"
+#include "library/library_store.h"
 
 namespace tessary {
 
@@ -17,7 +18,7 @@ Result<Json> retry_item_command(const CommandContext& ctx, const Args& args) {
   std::string url;
   Result<void> saved;
   {
-    auto library = ctx.state->library_store.lock();
+    auto library = ctx.state->library_store->lock();
     Item* it = find_item(*library, *id);
     if (!it) return fail(std::string(kNoSuchItem));
     if (it->url.empty()) return fail("这条收藏没有原始链接，无法重新采集");
@@ -35,7 +36,7 @@ Result<Json> retry_failures_command(const CommandContext& ctx, const Args&) {
   std::vector<RecentFailure> failures;
   Result<void> saved;
   {
-    auto library = ctx.state->library_store.lock();
+    auto library = ctx.state->library_store->lock();
     failures = recent_failures(library->items);
     std::unordered_set<std::string_view> ids;
     for (const RecentFailure& f : failures) ids.insert(f.id);

@@ -1,6 +1,6 @@
 #pragma once
 // Bodies of the commands that archive failed items again.
-#include "shell/command_table.h"
+#include "app/command_spec.h"
 
 namespace tessary {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace tessary {
 

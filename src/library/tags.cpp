@@ -1,6 +1,6 @@
 #include "library/tags.h"
 
-#include "archiving/unicode_text.h"
+#include "common/unicode_text.h"
 
 namespace tessary {
 

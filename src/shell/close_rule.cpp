@@ -1,7 +1,8 @@
 #include "shell/close_rule.h"
 
+#include "app/app_state.h"
+#include "library/library_store.h"
 #include "platform/app_handle.h"
-#include "shell/app_state.h"
 
 namespace tessary {
 
@@ -9,7 +10,7 @@ bool on_main_window_event(platform::AppHandle& app, AppState* state, const std::
   if (label != "main" || !state) return true;
   bool pet_enabled = false;
   // A poisoned library lets the close go ahead, as if the pet were off.
-  if (!state->library_store.try_with(
+  if (!state->library_store->try_with(
           [&](LibraryData& l) { pet_enabled = l.settings.petEnabled; })) {
     return true;
   }

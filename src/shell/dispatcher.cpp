@@ -1,11 +1,13 @@
 #include "shell/dispatcher.h"
 
-#include <fmt/format.h>
 #include <exception>
 #include <string>
 #include <unordered_map>
 
-#include "shell/runtime.h"
+#include "app/runtime.h"
+#include "archiving/archiving_commands.h"
+#include "library/library_command_lists.h"
+#include "shell/shell_commands.h"
 
 namespace tessary {
 namespace {
@@ -31,10 +33,6 @@ Result<Json> run_body(const CommandSpec& spec, const CommandContext& ctx, const 
 }
 
 }  // namespace
-
-std::string command_not_found(std::string_view name) {
-  return fmt::format("Command {} not found", name);
-}
 
 bool handle_invoke(const CommandContext& ctx, Invocation invocation) {
   const auto& index = command_index();

@@ -1,10 +1,11 @@
 #pragma once
-// The command dispatcher: routes a page's call by its exact name to the command's body, on the main
-// thread or as a task on the runtime, and answers the call once.
+// The command dispatcher and the command table (every subsystem's list): routes a page's call by
+// its exact name to the command's body, on the main thread or as a task on the runtime, and answers
+// the call once.
 #include <cstdint>
 
-#include "shell/command_table.h"
-#include "shell/invocation.h"
+#include "app/command_spec.h"
+#include "platform/invocation.h"
 
 namespace tessary {
 
@@ -13,8 +14,5 @@ bool handle_invoke(const CommandContext& ctx, Invocation invocation);
 
 // The reply of count commands: an unsigned decimal number, or the error text unchanged.
 void reply_count(ReplyChannel& reply, Result<std::uint64_t> count);
-
-// The text the shell answers for a name that no table knows.
-std::string command_not_found(std::string_view name);
 
 }  // namespace tessary

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "archiving/unicode_text.h"
+#include "app/app_state.h"
+#include "common/unicode_text.h"
 #include "platform/app_handle.h"
-#include "shell/app_state.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace tessary {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
+#include "app/runtime.h"
 #include "library/capture.h"
 #include "platform/linux/appindicator_tray.h"
 #include "platform/linux/gio_opener.h"
@@ -19,13 +21,11 @@
 #include "platform/linux/keybinder_shortcuts.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/xdg_paths.h"
-#include "shell/app_state.h"
+#include "shell/app_context.h"
 #include "shell/close_rule.h"
 #include "shell/dispatcher.h"
 #include "shell/main_window.h"
-#include "shell/runtime.h"
 #include "shell/setup_app.h"
-#include "web/app_context.h"
 #include "web/asset_scope.h"
 #include "web/call_layer.h"
 #include "web/content_type.h"
@@ -135,7 +135,7 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   // The one handler of the global shortcut: a press saves the clipboard into the shortcut's target.
   app.shortcuts().set_handler([&](const std::string& shortcut) {
     if (!state) return;
-    on_global_shortcut(CaptureContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
+    on_global_shortcut(CommandContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
   });
 
   app.register_scheme("tessary-app",

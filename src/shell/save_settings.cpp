@@ -4,34 +4,36 @@
 #include <string>
 #include <utility>
 
+#include "app/app_state.h"
+#include "app/page_events.h"
 #include "library/capture.h"
+#include "library/library_store.h"
 #include "platform/app_handle.h"
+#include "settings/settings_file.h"
 #include "shell/app_icons.h"
-#include "shell/app_state.h"
 #include "shell/hotkey.h"
-#include "shell/page_events.h"
 #include "shell/pet_window.h"
-#include "shell/settings_file.h"
 #include "shell/tray.h"
+#include "sync/sync_status.h"
 
 namespace tessary {
 
-Result<void> save_settings(const CaptureContext& ctx, Settings settings) {
+Result<void> save_settings(const CommandContext& ctx, Settings settings) {
   platform::AppHandle& app = ctx.app;
   AppState& state = *ctx.state;
 
   Settings old;
   Result<void> written;
   {
-    auto library = state.library_store.lock();
+    auto library = state.library_store->lock();
     old = std::move(library->settings);
     library->settings = settings;
-    written = write_settings_file(*library);
+    written = write_settings_file(library->library_dir, library->settings);
   }
 
   if (old.syncProvider != settings.syncProvider || old.webdavAddress != settings.webdavAddress ||
       old.webdavUsername != settings.webdavUsername) {
-    *state.sync_status.lock() = SyncStatus{};
+    *state.sync_status->lock() = SyncStatus{};
   }
   if (old.appIcon != settings.appIcon) apply_app_icon(app, settings.appIcon);
   if (old.trayEnabled != settings.trayEnabled) {

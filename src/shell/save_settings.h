@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace tessary {
 
-struct CaptureContext;
+struct CommandContext;
 
 inline constexpr std::string_view kSettingsNotSaved = "无法保存设置";
 
@@ -19,6 +19,6 @@ inline constexpr std::string_view kSettingsNotSaved = "无法保存设置";
 // runs only when one of its settings differs from the stored one. Fails, once every step has run,
 // with "无法保存设置：{cause}" when settings.json could not be written, else with the shortcut's
 // failure.
-Result<void> save_settings(const CaptureContext& ctx, Settings settings);
+Result<void> save_settings(const CommandContext& ctx, Settings settings);
 
 }  // namespace tessary

@@ -2,18 +2,30 @@
 
 #include <cstdio>
 
+#include "app/app_state.h"
 #include "archiving/site_rules_files.h"
 #include "library/clipboard_watcher.h"
 #include "library/library_files.h"
+#include "library/library_store.h"
+#include "net/http_client.h"
 #include "platform/app_handle.h"
 #include "shell/app_icons.h"
-#include "shell/app_state.h"
 #include "shell/hotkey.h"
-#include "shell/http_client.h"
 #include "shell/pet_window.h"
 #include "shell/tray.h"
+#include "sync/journal.h"
+#include "sync/sync_status.h"
 
 namespace tessary {
+
+std::shared_ptr<AppState> make_app_state(std::filesystem::path rules_path,
+                                         std::shared_ptr<HttpClient> client, LibraryData library,
+                                         Rules rules) {
+  return std::make_shared<AppState>(std::move(rules_path), std::move(client),
+                                    std::make_shared<LibraryStore>(std::move(library)),
+                                    std::make_shared<SiteRules>("site_rules", std::move(rules)),
+                                    std::make_shared<Guarded<SyncStatus>>("sync_status"));
+}
 
 Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& runtime) {
   auto app_data = app.paths().app_data_dir();
@@ -22,17 +34,17 @@ Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& r
   const std::filesystem::path rules_path = *app_data / "parser-rules.json";
   const std::filesystem::path library_dir = *app_data / "Library";
 
+  set_items_saved_hook(update_journal_from_library);
   LibraryData library = load_library(library_dir);
   Rules rules = merge_builtin_rules(load_user_rules(rules_path));
 
   auto client = HttpClient::create();
   if (!client) return fail("http client: " + client.error());
 
-  auto state =
-      std::make_shared<AppState>(rules_path, *client, std::move(library), std::move(rules));
-  Settings settings = state->library_store.lock()->settings;
+  auto state = make_app_state(rules_path, *client, std::move(library), std::move(rules));
+  Settings settings = state->library_store->lock()->settings;
 
-  const CaptureContext capture{app, state, runtime};
+  const CommandContext capture{app, state, runtime};
   if (settings.trayEnabled) {
     if (auto tray = create_tray(capture); !tray) return fail(tray.error());
   }

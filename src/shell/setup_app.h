@@ -1,6 +1,7 @@
 #pragma once
 // The start-up step that runs once the event loop is ready and the main window exists: loads
 // everything the commands need, creates `AppState`, and starts the background workers.
+#include <filesystem>
 #include <memory>
 
 #include "common/result.h"
@@ -11,7 +12,15 @@ namespace platform {
 class AppHandle;
 }
 struct AppState;
+class HttpClient;
+struct LibraryData;
+struct Rules;
 class Runtime;
+
+// The shared state around a loaded library and merged rules, with the sync status at rest.
+std::shared_ptr<AppState> make_app_state(std::filesystem::path rules_path,
+                                         std::shared_ptr<HttpClient> client, LibraryData library,
+                                         Rules rules);
 
 Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& runtime);
 

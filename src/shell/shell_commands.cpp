@@ -1,23 +1,25 @@
+#include "shell/shell_commands.h"
+#include "app/app_state.h"
 #include "library/capture.h"
+#include "library/library_store.h"
 #include "platform/app_handle.h"
-#include "shell/app_state.h"
-#include "shell/command_table.h"
+#include "settings/settings_reader.h"
+#include "settings/settings_writer.h"
 #include "shell/main_window.h"
 #include "shell/save_settings.h"
-#include "shell/settings_reader.h"
-#include "shell/settings_writer.h"
 #include "shell/tray.h"
+#include "sync/sync_status.h"
 
 namespace tessary {
 namespace {
 
 Result<Json> get_settings(const CommandContext& ctx, const Args&) {
-  const Settings copy = ctx.state->library_store.lock()->settings;
+  const Settings copy = ctx.state->library_store->lock()->settings;
   return settings_json(copy);
 }
 
 Result<Json> get_sync_status(const CommandContext& ctx, const Args&) {
-  SyncStatus copy = *ctx.state->sync_status.lock();
+  SyncStatus copy = *ctx.state->sync_status->lock();
   return sync_status_reply(copy);
 }
 
@@ -26,7 +28,7 @@ Result<Json> save_settings_command(const CommandContext& ctx, const Args& args) 
   if (!value) return fail(value.error());
   auto settings = settings_from_value(**value);
   if (!settings) return fail(invalid_args("settings", args.command(), settings.error()));
-  auto saved = save_settings(CaptureContext{ctx.app, ctx.state, ctx.runtime}, std::move(*settings));
+  auto saved = save_settings(ctx, std::move(*settings));
   if (!saved) return fail(saved.error());
   return Json();
 }

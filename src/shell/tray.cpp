@@ -3,13 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "app/app_state.h"
+#include "app/page_events.h"
 #include "library/capture.h"
+#include "library/library_store.h"
 #include "library/random_item.h"
 #include "platform/app_handle.h"
 #include "shell/app_icons.h"
-#include "shell/app_state.h"
 #include "shell/main_window.h"
-#include "shell/page_events.h"
 #include "shell/png_image.h"
 
 namespace tessary {
@@ -32,9 +33,9 @@ platform::TrayMenu build_tray_menu(bool english) {
   }};
 }
 
-Result<void> create_tray(const CaptureContext& ctx) {
+Result<void> create_tray(const CommandContext& ctx) {
   platform::TrayMenu menu = build_tray_menu(false);
-  const std::string app_icon = ctx.state->library_store.lock()->settings.appIcon;
+  const std::string app_icon = ctx.state->library_store->lock()->settings.appIcon;
   auto image = decode_png(app_icon_png(app_icon));
   if (!image) return fail(image.error());
 
@@ -47,7 +48,7 @@ Result<void> create_tray(const CaptureContext& ctx) {
       std::string(kMainTrayId), "Tessary", std::move(*image), std::move(menu),
       [app, runtime, weak_state](const std::string& item_id) {
         if (auto state = weak_state.lock()) {
-          on_tray_menu_event(CaptureContext{*app, std::move(state), *runtime}, item_id);
+          on_tray_menu_event(CommandContext{*app, std::move(state), *runtime}, item_id);
         }
       }};
   return ctx.app.tray().create(spec);
@@ -57,7 +58,7 @@ bool find_main_tray(platform::AppHandle& app) {
   return app.tray().exists(std::string(kMainTrayId));
 }
 
-void on_tray_menu_event(const CaptureContext& ctx, std::string_view item_id) {
+void on_tray_menu_event(const CommandContext& ctx, std::string_view item_id) {
   if (item_id == "open") {
     show_main_window(ctx.app);
   } else if (item_id == "quit") {

@@ -1,6 +1,6 @@
 #include "web/app_configuration.h"
 
-#include "web/version.h"
+#include "common/version.h"
 
 namespace tessary {
 

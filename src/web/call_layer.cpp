@@ -1,10 +1,10 @@
 #include "web/call_layer.h"
 
+#include <fmt/format.h>
 #include <cstdio>
 #include <exception>
 
-#include "shell/command_args.h"
-#include "shell/dispatcher.h"
+#include "app/command_args.h"
 #include "web/shell_operations.h"
 
 namespace tessary {
@@ -22,6 +22,10 @@ bool same_key(std::string_view given, std::string_view expected) {
 }
 
 }  // namespace
+
+std::string command_not_found(std::string_view name) {
+  return fmt::format("Command {} not found", name);
+}
 
 bool is_local_page(std::string_view page_uri) {
   return page_uri.starts_with(kLocalPagePrefix);

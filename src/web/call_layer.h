@@ -31,7 +31,7 @@
 
 #include "common/json.h"
 #include "platform/app_handle.h"
-#include "shell/invocation.h"
+#include "platform/invocation.h"
 #include "web/event_listeners.h"
 #include "web/permissions.h"
 
@@ -52,6 +52,9 @@ struct PageCall {
 using CommandDispatch = std::function<bool(Invocation)>;
 
 inline constexpr std::string_view kLocalPagePrefix = "tessary-app://localhost/";
+
+// The text answered for a name that no command table knows.
+std::string command_not_found(std::string_view name);
 
 // True for the shell's own pages.
 bool is_local_page(std::string_view page_uri);

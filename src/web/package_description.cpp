@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "web/version.h"
+#include "common/version.h"
 
 namespace tessary {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "shell/command_args.h"
+#include "app/command_args.h"
 
 namespace tessary {
 namespace {

@@ -1,10 +1,11 @@
 #include "archiving/secrets.h"
+#include "archiving/archiving_commands.h"
 
 #include <gtest/gtest.h>
 
+#include "app/command_spec.h"
+#include "app/runtime.h"
 #include "platform/fake/fake_app.h"
-#include "shell/command_table.h"
-#include "shell/runtime.h"
 
 namespace tessary {
 namespace {

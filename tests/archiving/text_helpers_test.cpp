@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "archiving/pattern_text.h"
-#include "archiving/regex.h"
 #include "archiving/text_cleanup.h"
 #include "archiving/url_text.h"
+#include "common/regex.h"
 
 namespace tessary {
 namespace {

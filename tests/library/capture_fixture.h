@@ -9,11 +9,15 @@
 #include <memory>
 #include <sstream>
 
+#include "app/app_state.h"
+#include "app/runtime.h"
+#include "archiving/rules.h"
 #include "library/capture.h"
+#include "library/library_data.h"
 #include "library/library_files.h"
+#include "library/library_store.h"
 #include "platform/fake/fake_app.h"
-#include "shell/app_state.h"
-#include "shell/runtime.h"
+#include "shell/setup_app.h"
 
 namespace tessary {
 
@@ -29,7 +33,7 @@ struct CaptureFixture : ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
     dir = root / "Library";
-    state = std::make_shared<AppState>(root / "rules.json", nullptr, load_library(dir), Rules{});
+    state = make_app_state(root / "rules.json", nullptr, load_library(dir), Rules{});
   }
   void TearDown() override {
     runtime.join();
@@ -37,7 +41,7 @@ struct CaptureFixture : ::testing::Test {
     std::filesystem::remove_all(root, ignored);
   }
 
-  CaptureContext ctx() { return CaptureContext{app, state, runtime}; }
+  CommandContext ctx() { return CommandContext{app, state, runtime}; }
 
   void set_clipboard_result(Result<std::optional<std::string>> text) {
     std::lock_guard l(app.mutex);
@@ -46,7 +50,7 @@ struct CaptureFixture : ::testing::Test {
   void set_clipboard(std::string text) { set_clipboard_result(std::optional<std::string>(text)); }
   void clear_clipboard() { set_clipboard_result(std::optional<std::string>{}); }
 
-  std::vector<Item> items() { return state->library_store.lock()->items; }
+  std::vector<Item> items() { return state->library_store->lock()->items; }
   // The items as items.json holds them now.
   std::vector<Item> items_on_disk() { return load_library(dir).items; }
   std::string items_file() {

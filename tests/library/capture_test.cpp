@@ -2,6 +2,7 @@
 
 #include "capture_fixture.h"
 #include "library/item_json.h"
+#include "library/library_store.h"
 #include "library/new_item.h"
 #include "shell/dispatcher.h"
 
@@ -40,7 +41,7 @@ TEST_F(CaptureTest, NewLinkBecomesAPendingItemSavedAndAnnounced) {
 TEST_F(CaptureTest, KnownLinkReturnsTheItemAndChangesNothing) {
   for (auto status : {ItemStatus::Ready, ItemStatus::Pending, ItemStatus::Failed}) {
     Item known = stored_item("https://x.com/a/status/1", status);
-    state->library_store.lock()->items = {known};
+    state->library_store->lock()->items = {known};
     app.emitted.clear();
     auto id = capture_link(ctx(), "https://X.com/a/status/1", CaptureTarget{"别处", {"t"}});
     ASSERT_TRUE(id);
@@ -96,7 +97,7 @@ TEST_F(CaptureTest, TextItemsAreNeverDuplicatesOfEachOther) {
 }
 
 TEST_F(CaptureTest, StripHashtagsCleansTheTextButNotTheTitle) {
-  state->library_store.lock()->settings.stripHashtags = true;
+  state->library_store->lock()->settings.stripHashtags = true;
   ASSERT_TRUE(capture_text(ctx(), "好看 #旅行# 的照片 #photo", default_capture_target()));
   Item item = items().back();
   EXPECT_EQ(item.title, "好看 #旅行# 的照片 #photo");
@@ -142,7 +143,7 @@ TEST_F(CaptureTest, FailedSaveIsReportedAndTheItemKeptInMemory) {
 
 TEST_F(CaptureTest, GlobalShortcutSavesIntoTheShortcutTarget) {
   {
-    auto library = state->library_store.lock();
+    auto library = state->library_store->lock();
     library->settings.shortcutCollection = "快存";
     library->settings.shortcutTags = {"灵感"};
   }
@@ -201,7 +202,7 @@ TEST_F(CaptureCommandsTest, CaptureClipboardMakesTextItemsWhereCaptureRefuses) {
 }
 
 TEST_F(CaptureCommandsTest, CaptureShortcutUsesTheShortcutTarget) {
-  state->library_store.lock()->settings.shortcutCollection = "快存";
+  state->library_store->lock()->settings.shortcutCollection = "快存";
   EXPECT_EQ(call("capture_shortcut", {{"text", " \n "}}),
             Result<Json>(fail(std::string("剪贴板是空的"))));
   auto id = call("capture_shortcut", {{"text", "  想法 #标签  "}});

@@ -7,6 +7,7 @@
 
 #include "capture_fixture.h"
 #include "library/clipboard_reader.h"
+#include "library/library_store.h"
 #include "library/new_item.h"
 
 namespace tessary {
@@ -72,7 +73,7 @@ struct WatcherTest : CaptureFixture {
     for (const auto& e : app.events_named("clipboard-changed")) out.push_back(e.payload["text"]);
     return out;
   }
-  void set_mode(std::string mode) { state->library_store.lock()->settings.clipboardMode = mode; }
+  void set_mode(std::string mode) { state->library_store->lock()->settings.clipboardMode = mode; }
 };
 
 using Texts = std::vector<std::string>;
@@ -133,7 +134,7 @@ TEST_F(WatcherTest, PayloadCarriesTheFirst300CharactersAndTheLinkOfTheWholeText)
 TEST_F(WatcherTest, KnownLinksAreReportedButNotCapturedAgain) {
   set_mode("automatic");
   Item known = new_item("https://x.com/a", "X");
-  state->library_store.lock()->items = {known};
+  state->library_store->lock()->items = {known};
   start_with("");
   copy({"看 https://X.com/a"});
   auto events = app.events_named("clipboard-changed");
@@ -185,7 +186,7 @@ TEST_F(WatcherTest, AFailedSaveOfAnAutomaticCaptureIsSentAsNotice) {
 
 TEST_F(WatcherTest, APoisonedLibraryEndsTheWatcher) {
   start_with("");
-  state->library_store.poison_for_test();
+  state->library_store->poison_for_test();
   set_clipboard("A");
   EXPECT_FALSE(watcher->poll());
   EXPECT_TRUE(reported().empty());

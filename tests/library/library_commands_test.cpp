@@ -5,15 +5,19 @@
 #include <set>
 #include <sstream>
 
+#include "app/app_state.h"
+#include "app/runtime.h"
+#include "archiving/rules.h"
 #include "common/raw_json.h"
 #include "library/item_json.h"
 #include "library/item_reader.h"
+#include "library/library_data.h"
 #include "library/library_files.h"
+#include "library/library_store.h"
 #include "library/new_item.h"
 #include "platform/fake/fake_app.h"
-#include "shell/app_state.h"
 #include "shell/dispatcher.h"
-#include "shell/runtime.h"
+#include "shell/setup_app.h"
 
 namespace tessary {
 namespace {
@@ -53,7 +57,7 @@ struct LibraryCommands : ::testing::Test {
     fs::create_directories(dir);
     std::ofstream(dir / "items.json", std::ios::binary) << items_pretty_text(items);
     if (!collections.empty()) std::ofstream(dir / "collections.json") << collections;
-    state = std::make_shared<AppState>(root / "rules.json", nullptr, load_library(dir), Rules{});
+    state = make_app_state(root / "rules.json", nullptr, load_library(dir), Rules{});
   }
 
   Result<Json> call(std::string name, Json args = Json::object()) {
@@ -293,7 +297,7 @@ TEST_F(LibraryCommands, StorageFiguresCountEachFileOnce) {
   media_file("media/a/3.jpg", 4);
   media_file("media/a/v.mp4", 50000);
   media_file("media/b/extra.bin", 7);
-  state->library_store.lock()->settings.saveImagesDir = "/pics";
+  state->library_store->lock()->settings.saveImagesDir = "/pics";
   auto info = call("library_info");
   ASSERT_TRUE(info);
   EXPECT_EQ((*info)["itemCount"], 2);
@@ -316,7 +320,7 @@ TEST_F(LibraryCommands, AFailedSaveFailsTheCommandWithItsCause) {
   auto r = call("update_item", {{"id", "a"}, {"patch", {{"title", "新"}}}});
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with("无法保存收藏：")) << r.error();
-  EXPECT_EQ(state->library_store.lock()->items[0].title, "新");
+  EXPECT_EQ(state->library_store->lock()->items[0].title, "新");
   EXPECT_EQ(changes(), 1u);
   auto tag = call("create_tag", {{"name", "x"}});
   ASSERT_FALSE(tag);
@@ -327,7 +331,7 @@ TEST_F(LibraryCommands, AFailedSaveFailsTheCommandWithItsCause) {
 TEST_F(LibraryCommands, AnUnreadableLibraryIsKeptAsideNotOverwritten) {
   fs::create_directories(dir);
   std::ofstream(dir / "items.json") << "[{\"broken\":";
-  state = std::make_shared<AppState>(root / "rules.json", nullptr, load_library(dir), Rules{});
+  state = make_app_state(root / "rules.json", nullptr, load_library(dir), Rules{});
   ASSERT_TRUE(call("delete_item", {{"id", "x"}}));
   EXPECT_EQ(file("items.json"), "[]");
   bool kept = false;

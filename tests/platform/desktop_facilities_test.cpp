@@ -9,16 +9,20 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/app_state.h"
+#include "app/runtime.h"
+#include "archiving/rules.h"
 #include "library/capture.h"
+#include "library/library_data.h"
 #include "library/library_files.h"
+#include "library/library_store.h"
 #include "platform/fake/fake_app.h"
 #include "platform/linux/appindicator_tray.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/keybinder_shortcuts.h"
-#include "shell/app_state.h"
+#include "settings/settings.h"
 #include "shell/hotkey.h"
-#include "shell/runtime.h"
-#include "shell/settings.h"
+#include "shell/setup_app.h"
 
 namespace tessary::platform {
 namespace {
@@ -79,10 +83,9 @@ struct GlobalShortcutTest : ::testing::Test {
     char pattern[] = "/tmp/tessary-shortcut-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
-    state = std::make_shared<AppState>(root / "rules.json", nullptr, load_library(root / "Library"),
-                                       Rules{});
+    state = make_app_state(root / "rules.json", nullptr, load_library(root / "Library"), Rules{});
     app.shortcuts().set_handler([this](const std::string& shortcut) {
-      on_global_shortcut(CaptureContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
+      on_global_shortcut(CommandContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
     });
   }
   void TearDown() override {
@@ -109,7 +112,7 @@ struct GlobalShortcutTest : ::testing::Test {
 TEST_F(GlobalShortcutTest, APressSavesTheClipboardIntoTheShortcutTarget) {
   Settings settings;  // "CommandOrControl+Shift+S", enabled
   settings.shortcutCollection = "快捷";
-  state->library_store.lock()->settings = settings;
+  state->library_store->lock()->settings = settings;
   auto registered = register_hotkey(app, *state, settings);
   ASSERT_TRUE(registered) << registered.error();
 
@@ -117,7 +120,7 @@ TEST_F(GlobalShortcutTest, APressSavesTheClipboardIntoTheShortcutTarget) {
   ASSERT_EQ(std::system("xdotool key ctrl+shift+s"), 0);
   ASSERT_TRUE(pump_until([&] { return !notices().empty(); }, 10s)) << "no notice";
   EXPECT_EQ(notices(), std::vector<std::string>{"已保存剪贴板内容"});
-  auto items = state->library_store.lock()->items;
+  auto items = state->library_store->lock()->items;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].url, "http://127.0.0.1:9/notes/1");
   EXPECT_EQ(items[0].collection, "快捷");

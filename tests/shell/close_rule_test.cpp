@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_state.h"
+#include "archiving/rules.h"
+#include "library/library_data.h"
+#include "library/library_store.h"
 #include "platform/fake/fake_app.h"
-#include "shell/app_state.h"
+#include "shell/setup_app.h"
 
 namespace tessary {
 namespace {
@@ -11,12 +15,12 @@ namespace {
 struct CloseRule : ::testing::Test {
   platform::FakeApp app;
   std::shared_ptr<AppState> state =
-      std::make_shared<AppState>("/tmp/rules.json", nullptr, LibraryData{}, Rules{});
+      make_app_state("/tmp/rules.json", nullptr, LibraryData{}, Rules{});
   void SetUp() override {
     ASSERT_TRUE(app.create({.label = "main", .page = "index.html", .title = "Tessary"}));
     ASSERT_TRUE(app.create({.label = "pet", .page = "pet.html", .title = "Tessary Pet"}));
   }
-  void set_pet(bool on) { state->library_store.lock()->settings.petEnabled = on; }
+  void set_pet(bool on) { state->library_store->lock()->settings.petEnabled = on; }
 };
 
 TEST_F(CloseRule, PetEnabledHidesTheMainWindowInsteadOfClosing) {
@@ -36,7 +40,7 @@ TEST_F(CloseRule, OtherCasesClose) {
 
 TEST_F(CloseRule, PoisonedLibraryLetsTheCloseProceed) {
   set_pet(true);
-  state->library_store.poison_for_test();
+  state->library_store->poison_for_test();
   EXPECT_TRUE(on_main_window_event(app, state.get(), "main"));
   EXPECT_TRUE(app.window_records.at("main").visible);
 }

@@ -8,9 +8,10 @@
 #include <optional>
 
 #include "library/capture_fixture.h"
+#include "library/library_store.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "shell/dispatcher.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
 
 namespace tessary {
 
@@ -21,8 +22,8 @@ struct DesktopFixture : CaptureFixture {
   }
 
   platform::FakeWindow& main_window() { return app.window_records.at("main"); }
-  Settings stored_settings() { return state->library_store.lock()->settings; }
-  void store_settings(const Settings& s) { state->library_store.lock()->settings = s; }
+  Settings stored_settings() { return state->library_store->lock()->settings; }
+  void store_settings(const Settings& s) { state->library_store->lock()->settings = s; }
   std::filesystem::path settings_path() { return settings_file_path(dir); }
 
   // Calls a command on the main thread as the pages do; none when the name is unknown.

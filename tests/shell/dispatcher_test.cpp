@@ -1,11 +1,16 @@
 #include "shell/dispatcher.h"
+#include "web/call_layer.h"
 
 #include <gtest/gtest.h>
 
+#include "app/app_state.h"
+#include "app/runtime.h"
+#include "archiving/rules.h"
+#include "library/library_data.h"
+#include "library/library_store.h"
 #include "platform/fake/fake_app.h"
-#include "shell/app_state.h"
-#include "shell/runtime.h"
-#include "shell/settings_writer.h"
+#include "settings/settings_writer.h"
+#include "shell/setup_app.h"
 
 namespace tessary {
 namespace {
@@ -14,7 +19,7 @@ struct DispatchFixture : ::testing::Test {
   platform::FakeApp app;
   Runtime runtime{2};
   std::shared_ptr<AppState> state =
-      std::make_shared<AppState>("/tmp/rules.json", nullptr, LibraryData{}, Rules{});
+      make_app_state("/tmp/rules.json", nullptr, LibraryData{}, Rules{});
   CommandContext ctx{app, state, runtime, "main"};
 
   // Calls a command and waits for its one reply.
@@ -55,8 +60,8 @@ TEST_F(DispatchFixture, GetSettingsRepliesTheWholeRecordCompact) {
       R"({"language":"system","appearance":"system","appIcon":"","skinId":"","petEnabled":true,)"));
   EXPECT_TRUE((**r).dump().ends_with(R"("syncProvider":"webdav","commentsEnabled":false})"));
 
-  state->library_store.lock()->settings.shortcutTags = {"收件箱", "a\"b"};
-  state->library_store.lock()->settings.widgetRotationMinutes = 4294967295u;
+  state->library_store->lock()->settings.shortcutTags = {"收件箱", "a\"b"};
+  state->library_store->lock()->settings.widgetRotationMinutes = 4294967295u;
   r = call("get_settings", {{"ignored", true}});
   ASSERT_TRUE(r && *r);
   EXPECT_NE((**r).dump().find(R"("shortcutTags":["收件箱","a\"b"],)"), std::string::npos);

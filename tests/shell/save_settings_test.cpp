@@ -5,11 +5,12 @@
 #include <chrono>
 
 #include "desktop_fixture.h"
+#include "settings/settings_writer.h"
 #include "shell/app_icons.h"
 #include "shell/hotkey.h"
 #include "shell/png_image.h"
-#include "shell/settings_writer.h"
 #include "shell/tray.h"
+#include "sync/sync_status.h"
 
 namespace tessary {
 namespace {
@@ -23,7 +24,7 @@ struct SaveSettingsTest : DesktopFixture {
     ASSERT_TRUE(create_tray(ctx()));
     ASSERT_TRUE(register_hotkey(app, *state, stored_settings()));
     app.fake_shortcuts.calls.clear();
-    *state->sync_status.lock() = SyncStatus{true, "2024-01-01T00:00:00Z", "旧的错误"};
+    *state->sync_status->lock() = SyncStatus{true, "2024-01-01T00:00:00Z", "旧的错误"};
   }
 
   Result<void> save(const Settings& s) { return save_settings(ctx(), s); }
@@ -33,7 +34,7 @@ struct SaveSettingsTest : DesktopFixture {
 
   bool woken() { return state->sync_wakeup.wait_for(0ms); }
   std::size_t settings_changed() { return count("settings-changed"); }
-  bool sync_status_reset() { return *state->sync_status.lock() == SyncStatus{}; }
+  bool sync_status_reset() { return *state->sync_status->lock() == SyncStatus{}; }
   platform::FakeTrayIcon& tray() { return app.fake_tray.icons.at("main"); }
   Settings on_disk() { return *read_settings_file(settings_path()); }
 };

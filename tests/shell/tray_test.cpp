@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.h"
+#include "library/library_store.h"
 #include "library/new_item.h"
 #include "shell/app_icons.h"
 #include "shell/png_image.h"
@@ -38,7 +39,7 @@ TEST_F(TrayTest, MenuInBothLanguages) {
 }
 
 TEST_F(TrayTest, CreatedInChineseWithTheChosenIcon) {
-  state->library_store.lock()->settings.appIcon = "Night";
+  state->library_store->lock()->settings.appIcon = "Night";
   ASSERT_TRUE(create_tray(ctx()));
   ASSERT_TRUE(find_main_tray(app));
   const platform::FakeTrayIcon& icon = app.fake_tray.icons.at("main");
@@ -73,8 +74,8 @@ TEST_F(TrayTest, LocalizeReplacesTheWholeMenuAndNeedsATray) {
 }
 
 TEST_F(TrayTest, RandomWithoutReadyItemsOnlySendsTheNotice) {
-  state->library_store.lock()->items = {item_with_status(ItemStatus::Pending),
-                                        item_with_status(ItemStatus::Failed)};
+  state->library_store->lock()->items = {item_with_status(ItemStatus::Pending),
+                                         item_with_status(ItemStatus::Failed)};
   ASSERT_TRUE(app.hide("main"));
   ASSERT_TRUE(create_tray(ctx()));
   app.fake_tray.choose("main", "random");
@@ -85,7 +86,7 @@ TEST_F(TrayTest, RandomWithoutReadyItemsOnlySendsTheNotice) {
 
 TEST_F(TrayTest, RandomShowsTheWindowAndOpensAReadyItem) {
   Item ready = item_with_status(ItemStatus::Ready);
-  state->library_store.lock()->items = {item_with_status(ItemStatus::Pending), ready};
+  state->library_store->lock()->items = {item_with_status(ItemStatus::Pending), ready};
   ASSERT_TRUE(app.hide("main"));
   main_window().minimized = true;
   ASSERT_TRUE(create_tray(ctx()));

@@ -13,7 +13,7 @@
 
 #include "common/json.h"
 #include "platform/app_handle.h"
-#include "shell/invocation.h"
+#include "platform/invocation.h"
 
 namespace tessary::platform {
 

@@ -1,0 +1,309 @@
+#include "net/http_client.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "common/ascii.h"
+
+namespace tessary {
+namespace {
+
+// Idle handles kept for reuse; each keeps its own open connections for the next request.
+constexpr std::size_t kMaxIdleHandles = 8;
+
+// RFC 9110 token characters (header names, methods).
+bool is_token(std::string_view s) {
+  if (s.empty()) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F) return false;
+    return std::string_view("\"(),/:;<=>?@[\\]{}").find(c) == std::string_view::npos;
+  });
+}
+
+// A header value may hold visible characters, spaces and tabs, but no line break or other control.
+bool is_header_value(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return c == '\t' || (u >= 0x20 && u != 0x7F);
+  });
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  HeaderList() = default;
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+  ~HeaderList() { curl_slist_free_all(list); }
+  bool add(const std::string& line) {
+    curl_slist* next = curl_slist_append(list, line.c_str());
+    if (!next) return false;
+    list = next;
+    return true;
+  }
+};
+
+// What one transfer collects: the head of the answer now being received and the body of the final
+// one. Heads of followed redirects and interim (1xx) answers are dropped.
+struct Transfer {
+  CURL* curl = nullptr;
+  const HttpRequest* request = nullptr;
+  HttpResponse response;
+  bool in_head = false;
+  bool final_head = false;  // the head of the answer that is delivered has ended
+  bool refused = false;     // the body sink stopped the transfer
+};
+
+void end_of_head(Transfer& t) {
+  t.in_head = false;
+  const long status = t.response.status;
+  if (status >= 100 && status < 200) return;
+  // libcurl follows every 3xx answer that names a Location (and fails after the tenth in a row).
+  const auto location = t.response.header("Location");
+  if (status >= 300 && status < 400 && location && !trim(*location).empty()) {
+    return;
+  }
+  t.final_head = true;
+  char* url = nullptr;
+  if (curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
+    t.response.final_url = url;
+  }
+  if (t.request->on_head) t.request->on_head(t.response);
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    t.in_head = true;
+    t.final_head = false;
+    t.response.headers.clear();
+    t.response.status = 0;
+    const auto space = line.find(' ');
+    if (space != std::string_view::npos) {
+      std::string_view code = line.substr(space + 1, 3);
+      long status = 0;
+      for (char c : code) {
+        if (c < '0' || c > '9') break;
+        status = status * 10 + (c - '0');
+      }
+      t.response.status = status;
+    }
+    return n;
+  }
+  if (!t.in_head) return n;  // trailers
+  if (trim(line).empty()) {
+    end_of_head(t);
+    return n;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return n;
+  t.response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                  std::string(trim(line.substr(colon + 1))));
+  return n;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (!t.final_head) return n;  // the body of an answer that is not delivered
+  std::string_view chunk(data, n);
+  if (t.request->body_sink) {
+    if (!t.request->body_sink(chunk)) {
+      t.refused = true;
+      return 0;
+    }
+    return n;
+  }
+  t.response.body.append(chunk);
+  return n;
+}
+
+bool has_header(const HttpHeaders& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return ascii_iequals(h.first, name); });
+}
+
+}  // namespace
+
+std::optional<std::string_view> HttpResponse::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (ascii_iequals(key, name)) return std::string_view(value);
+  }
+  return std::nullopt;
+}
+
+struct HttpClient::Impl {
+  CURLSH* share = nullptr;
+  // One lock per kind of shared data, as libcurl asks.
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex pool_mutex;
+  std::vector<CURL*> idle;
+
+  ~Impl() {
+    for (CURL* curl : idle) curl_easy_cleanup(curl);
+    if (share) curl_share_cleanup(share);
+  }
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Impl*>(user)->locks[static_cast<std::size_t>(data)].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<Impl*>(user)->locks[static_cast<std::size_t>(data)].unlock();
+  }
+
+  CURL* acquire() {
+    {
+      std::lock_guard l(pool_mutex);
+      if (!idle.empty()) {
+        CURL* curl = idle.back();
+        idle.pop_back();
+        return curl;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  void release(CURL* curl) {
+    // Clearing the cookie file list first: libcurl 7.88's reset drops that list without freeing it.
+    // The cookies themselves live in the share and stay.
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, nullptr);
+    curl_easy_reset(curl);
+    std::lock_guard l(pool_mutex);
+    if (idle.size() < kMaxIdleHandles) {
+      idle.push_back(curl);
+    } else {
+      curl_easy_cleanup(curl);
+    }
+  }
+};
+
+HttpClient::HttpClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HttpClient::~HttpClient() = default;
+
+Result<std::shared_ptr<HttpClient>> HttpClient::create() {
+  static std::once_flag once;
+  static CURLcode global = CURLE_OK;
+  std::call_once(once, [] { global = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (global != CURLE_OK) return fail(curl_easy_strerror(global));
+
+  auto impl = std::make_unique<Impl>();
+  impl->share = curl_share_init();
+  if (!impl->share) return fail("cannot create the shared HTTP state");
+  // The connection cache stays with each handle (handles are reused from a pool): libcurl does not
+  // support one connection cache shared by threads that run at the same time.
+  for (curl_lock_data data :
+       {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+    if (CURLSHcode rc = curl_share_setopt(impl->share, CURLSHOPT_SHARE, data); rc != CURLSHE_OK) {
+      return fail(curl_share_strerror(rc));
+    }
+  }
+  curl_share_setopt(impl->share, CURLSHOPT_USERDATA, impl.get());
+  curl_share_setopt(impl->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+  curl_share_setopt(impl->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+  return std::shared_ptr<HttpClient>(new HttpClient(std::move(impl)));
+}
+
+Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
+  if (!is_token(request.method))
+    return fail(fmt::format("invalid HTTP method `{}`", request.method));
+  HeaderList headers;
+  const auto add_default = [&](std::string_view name, std::string_view value) {
+    return has_header(request.headers, name) || headers.add(fmt::format("{}: {}", name, value));
+  };
+  bool ok = add_default("Accept", "*/*") && add_default("User-Agent", kUserAgent) &&
+            add_default("Accept-Language", kAcceptLanguage);
+  for (const auto& [name, value] : request.headers) {
+    if (!is_token(name)) return fail(fmt::format("invalid HTTP header name `{}`", name));
+    if (!is_header_value(value))
+      return fail(fmt::format("invalid value of HTTP header `{}`", name));
+    // "Name;" is libcurl's way of sending a header with an empty value.
+    ok = ok && headers.add(value.empty() ? name + ";" : fmt::format("{}: {}", name, value));
+  }
+  // Headers libcurl would add on its own for a request body.
+  ok = ok && headers.add("Expect:");
+  if (!has_header(request.headers, "Content-Type")) ok = ok && headers.add("Content-Type:");
+  if (!ok) return fail("out of memory");
+
+  CURL* curl = impl_->acquire();
+  if (!curl) return fail("cannot create an HTTP transfer");
+  struct Release {
+    Impl& impl;
+    CURL* curl;
+    ~Release() { impl.release(curl); }
+  } release{*impl_, curl};
+
+  Transfer t;
+  t.curl = curl;
+  t.request = &request;
+  char error[CURL_ERROR_SIZE] = {};
+  const long timeout_ms =
+      std::max<long>(1, static_cast<long>(request.timeout.value_or(kDefaultTimeout).count()));
+
+  curl_easy_setopt(curl, CURLOPT_SHARE, impl_->share);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory only
+  // One limit for the whole request; the connect phase gets no shorter one of its own.
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);  // a proxy's answer is no head
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+
+  if (request.method == "GET" && request.body.empty()) {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD" && request.body.empty()) {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  } else {
+    if (request.method == "POST" || !request.body.empty()) {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    // POST stays a plain POST so that a 301, 302 or 303 turns it into a GET, as browsers do.
+    if (request.method != "POST") {
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+  }
+
+  const CURLcode rc = curl_easy_perform(curl);
+  if (rc != CURLE_OK) {
+    if (t.refused) return fail("the reader of the body stopped the transfer");
+    return fail(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
+  }
+  char* url = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
+    t.response.final_url = url;
+  }
+  long status = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status) {
+    t.response.status = status;
+  }
+  return std::move(t.response);
+}
+
+}  // namespace tessary

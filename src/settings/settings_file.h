@@ -1,0 +1,25 @@
+#pragma once
+// settings.json in the library folder: read whole, and written through settings.json.tmp and a
+// rename so that the file always holds one whole record.
+#include <filesystem>
+
+#include "common/result.h"
+#include "settings/settings.h"
+
+namespace tessary {
+
+std::filesystem::path settings_file_path(const std::filesystem::path& library_dir);
+
+// Reads the whole file and its record (`settings_from_file_text`); fails when the file cannot be
+// read or read as `Settings`. The caller decides what a failure means (defaults at start-up).
+Result<Settings> read_settings_file(const std::filesystem::path& path);
+
+// Writes the settings to settings.json in the library folder; fails with the cause when the
+// temporary file cannot be written or renamed (a temporary file left by a failed rename stays).
+Result<void> write_settings_file(const std::filesystem::path& library_dir,
+                                 const Settings& settings);
+
+// The same, with a failure dropped: nothing is reported and the record in memory stays as it is.
+void save_settings_file(const std::filesystem::path& library_dir, const Settings& settings);
+
+}  // namespace tessary
