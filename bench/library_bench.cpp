@@ -138,7 +138,7 @@ void BM_ListItemsReply(benchmark::State& state) {
   const fs::path dir = synthetic_library(static_cast<int>(state.range(0)));
   platform::FakeApp app;
   Runtime runtime{1};
-  auto app_state = make_app_state(dir / "rules.json", nullptr, load_library(dir), Rules{});
+  auto app_state = make_app_state(app, dir / "rules.json", nullptr, load_library(dir), Rules{});
   const CommandContext ctx{app, app_state, runtime, "main"};
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -159,16 +159,15 @@ void BM_CaptureOne(benchmark::State& state) {
   fs::create_directories(dir / "media");
   fs::copy_file(source / "items.json", dir / "items.json");
   platform::FakeApp app;
-  auto app_state = make_app_state(dir / "rules.json", nullptr, load_library(dir), Rules{});
+  auto app_state = make_app_state(app, dir / "rules.json", nullptr, load_library(dir), Rules{});
   int n = 0;
   for (auto _ : state) {
     Item item = new_item("https://x.com/a/status/" + std::to_string(++n), "X");
-    {
-      auto library = app_state->library_store->lock();
-      library->items.push_back(std::move(item));
-      benchmark::DoNotOptimize(save_items(*library));
-    }
-    emit_library_changed(app, *app_state);
+    benchmark::DoNotOptimize(
+        app_state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+          library.items.push_back(std::move(item));
+          return items_change([](LibraryData& l) { l.items.pop_back(); });
+        }));
     state.PauseTiming();
     app_state->library_store->lock()->items.pop_back();
     state.ResumeTiming();

@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libpugixml-dev libmodest-dev
-  libpcre2-dev libzip-dev libpng-dev libwebp-dev libbrotli-dev brotli libfmt-dev libasio-dev libidn2-dev
+  libpcre2-dev libzip-dev libpng-dev libwebp-dev libbrotli-dev brotli libfmt-dev libasio-dev libicu-dev
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-14-dev

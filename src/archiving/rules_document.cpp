@@ -4,6 +4,9 @@
 
 #include <array>
 #include <limits>
+#include <variant>
+
+#include "archiving/site_rule_fields.h"
 
 namespace tessary {
 namespace {
@@ -64,38 +67,66 @@ Result<std::int64_t> read_integer(const SortedJson& v, const Where& where) {
   return mismatch(where, v, "i64");
 }
 
-template <class T, class F>
-Result<std::vector<T>> read_list(const SortedJson& v, const Where& where, F&& read_element) {
-  if (!v.is_array()) return mismatch(where, v, "a sequence");
-  std::vector<T> out;
-  out.reserve(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    auto e = read_element(v[i], fmt::format("{}[{}]", where, i));
-    if (!e) return fail(e.error());
-    out.push_back(std::move(*e));
+// ---- reading a value into a member: the member's type chooses the reader ----
+
+Result<void> read_into(const SortedJson& v, const Where& where, std::string& out) {
+  auto t = read_text(v, where);
+  if (!t) return fail(t.error());
+  out = std::move(*t);
+  return {};
+}
+
+Result<void> read_into(const SortedJson& v, const Where& where, std::optional<std::string>& out) {
+  auto t = read_optional_text(v, where);
+  if (!t) return fail(t.error());
+  out = std::move(*t);
+  return {};
+}
+
+Result<void> read_into(const SortedJson& v, const Where& where, std::optional<std::int64_t>& out) {
+  if (v.is_null()) {
+    out.reset();
+    return {};
   }
-  return out;
+  auto n = read_integer(v, where);
+  if (!n) return fail(n.error());
+  out = *n;
+  return {};
 }
 
-Result<std::vector<std::string>> read_texts(const SortedJson& v, const Where& where) {
-  return read_list<std::string>(v, where, read_text);
+Result<void> read_into(const SortedJson& v, const Where& where, Rewrite& out);
+Result<void> read_into(const SortedJson& v, const Where& where, VideoCandidate& out);
+
+template <class T>
+Result<void> read_into(const SortedJson& v, const Where& where, std::vector<T>& out) {
+  if (!v.is_array()) return mismatch(where, v, "a sequence");
+  std::vector<T> list;
+  list.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    auto r = read_into(v[i], fmt::format("{}[{}]", where, i), list.emplace_back());
+    if (!r) return r;
+  }
+  out = std::move(list);
+  return {};
 }
 
-// A record written as an object (members by name) or as an array of its values in key order.
-// `read_field(index, value, where)` reads the value of field `index`.
-template <std::size_t N, class F>
+// A record written as an object (members by name) or as an array of its values in field order,
+// with at least `min_array` of them.
+template <class Record, std::size_t N>
 Result<void> read_record(const SortedJson& v, const Where& where,
-                         const std::array<std::string_view, N>& keys,
-                         const std::array<bool, N>& required, std::size_t min_array,
-                         F&& read_field) {
+                         const std::array<RuleField<Record>, N>& fields, std::size_t min_array,
+                         Record& out) {
+  auto read_field = [&](const RuleField<Record>& field, const SortedJson& f, const Where& w) {
+    return std::visit([&](auto member) { return read_into(f, w, out.*member); }, field.member);
+  };
   if (v.is_object()) {
-    for (std::size_t i = 0; i < N; ++i) {
-      auto it = v.find(std::string(keys[i]));
+    for (const auto& field : fields) {
+      auto it = v.find(std::string(field.key));
       if (it == v.end()) {
-        if (required[i]) return fail(fmt::format("missing field `{}` at {}", keys[i], where));
+        if (field.required) return fail(fmt::format("missing field `{}` at {}", field.key, where));
         continue;
       }
-      auto r = read_field(i, *it, fmt::format("{}.{}", where, keys[i]));
+      auto r = read_field(field, *it, fmt::format("{}.{}", where, field.key));
       if (!r) return r;
     }
     return {};
@@ -107,7 +138,7 @@ Result<void> read_record(const SortedJson& v, const Where& where,
                               where));
     }
     for (std::size_t i = 0; i < v.size(); ++i) {
-      auto r = read_field(i, v[i], fmt::format("{}[{}]", where, i));
+      auto r = read_field(fields[i], v[i], fmt::format("{}[{}]", where, i));
       if (!r) return r;
     }
     return {};
@@ -115,147 +146,19 @@ Result<void> read_record(const SortedJson& v, const Where& where,
   return mismatch(where, v, "a map or a sequence");
 }
 
-Result<Rewrite> read_rewrite(const SortedJson& v, const Where& where) {
-  Rewrite out;
-  auto r = read_record<2>(v, where, {"pattern", "template"}, {true, true}, 2,
-                          [&](std::size_t i, const SortedJson& f, const Where& w) -> Result<void> {
-                            auto t = read_text(f, w);
-                            if (!t) return fail(t.error());
-                            (i == 0 ? out.pattern : out.template_) = std::move(*t);
-                            return {};
-                          });
-  if (!r) return fail(r.error());
-  return out;
+// The array forms of a rewrite and of a video candidate hold every value.
+Result<void> read_into(const SortedJson& v, const Where& where, Rewrite& out) {
+  return read_record(v, where, kRewriteFields, kRewriteFields.size(), out);
 }
 
-Result<VideoCandidate> read_video_candidate(const SortedJson& v, const Where& where) {
-  VideoCandidate out;
-  auto r = read_record<2>(v, where, {"path", "template"}, {true, false}, 2,
-                          [&](std::size_t i, const SortedJson& f, const Where& w) -> Result<void> {
-                            if (i == 0) {
-                              auto t = read_text(f, w);
-                              if (!t) return fail(t.error());
-                              out.path = std::move(*t);
-                            } else {
-                              auto t = read_optional_text(f, w);
-                              if (!t) return fail(t.error());
-                              out.template_ = std::move(*t);
-                            }
-                            return {};
-                          });
-  if (!r) return fail(r.error());
-  return out;
+Result<void> read_into(const SortedJson& v, const Where& where, VideoCandidate& out) {
+  return read_record(v, where, kVideoCandidateFields, kVideoCandidateFields.size(), out);
 }
 
+// Every field of a site may be left out, from the object form and from the end of the array form.
 Result<SiteRule> read_site(const SortedJson& v, const Where& where) {
-  static constexpr std::array<std::string_view, 21> kKeys = {"id",
-                                                             "name",
-                                                             "version",
-                                                             "hosts",
-                                                             "stateVariable",
-                                                             "notePaths",
-                                                             "titlePath",
-                                                             "textPath",
-                                                             "titleSelectors",
-                                                             "textSelectors",
-                                                             "textRemovePatterns",
-                                                             "imageListPath",
-                                                             "imageURLPaths",
-                                                             "imageRewrites",
-                                                             "htmlImagePatterns",
-                                                             "htmlLivePhotoPatterns",
-                                                             "videoCandidates",
-                                                             "authorNamePaths",
-                                                             "authorNameSelectors",
-                                                             "authorNameTitlePattern",
-                                                             "authorNameHTMLPatterns"};
   SiteRule rule;
-  auto set_text = [](std::string& target, const SortedJson& f, const Where& w) -> Result<void> {
-    auto t = read_text(f, w);
-    if (!t) return fail(t.error());
-    target = std::move(*t);
-    return {};
-  };
-  auto set_optional = [](std::optional<std::string>& target, const SortedJson& f,
-                         const Where& w) -> Result<void> {
-    auto t = read_optional_text(f, w);
-    if (!t) return fail(t.error());
-    target = std::move(*t);
-    return {};
-  };
-  auto set_texts = [](std::vector<std::string>& target, const SortedJson& f,
-                      const Where& w) -> Result<void> {
-    auto t = read_texts(f, w);
-    if (!t) return fail(t.error());
-    target = std::move(*t);
-    return {};
-  };
-  auto read_field = [&](std::size_t i, const SortedJson& f, const Where& w) -> Result<void> {
-    switch (i) {
-      case 0:
-        return set_text(rule.id, f, w);
-      case 1:
-        return set_optional(rule.name, f, w);
-      case 2: {
-        if (f.is_null()) {
-          rule.version.reset();
-          return {};
-        }
-        auto n = read_integer(f, w);
-        if (!n) return fail(n.error());
-        rule.version = *n;
-        return {};
-      }
-      case 3:
-        return set_texts(rule.hosts, f, w);
-      case 4:
-        return set_optional(rule.stateVariable, f, w);
-      case 5:
-        return set_texts(rule.notePaths, f, w);
-      case 6:
-        return set_optional(rule.titlePath, f, w);
-      case 7:
-        return set_optional(rule.textPath, f, w);
-      case 8:
-        return set_texts(rule.titleSelectors, f, w);
-      case 9:
-        return set_texts(rule.textSelectors, f, w);
-      case 10:
-        return set_texts(rule.textRemovePatterns, f, w);
-      case 11:
-        return set_optional(rule.imageListPath, f, w);
-      case 12:
-        return set_texts(rule.imageURLPaths, f, w);
-      case 13: {
-        auto l = read_list<Rewrite>(f, w, read_rewrite);
-        if (!l) return fail(l.error());
-        rule.imageRewrites = std::move(*l);
-        return {};
-      }
-      case 14:
-        return set_texts(rule.htmlImagePatterns, f, w);
-      case 15:
-        return set_texts(rule.htmlLivePhotoPatterns, f, w);
-      case 16: {
-        auto l = read_list<VideoCandidate>(f, w, read_video_candidate);
-        if (!l) return fail(l.error());
-        rule.videoCandidates = std::move(*l);
-        return {};
-      }
-      case 17:
-        return set_texts(rule.authorNamePaths, f, w);
-      case 18:
-        return set_texts(rule.authorNameSelectors, f, w);
-      case 19:
-        return set_optional(rule.authorNameTitlePattern, f, w);
-      case 20:
-        return set_texts(rule.authorNameHTMLPatterns, f, w);
-      default:
-        return {};
-    }
-  };
-  std::array<bool, 21> required{};
-  auto r = read_record<21>(v, where, kKeys, required, 0, read_field);
+  auto r = read_record(v, where, kSiteRuleFields, 0, rule);
   if (!r) return fail(r.error());
   return rule;
 }
@@ -268,9 +171,8 @@ Result<Rules> read_document(const SortedJson& doc) {
     rules.version = *n;
   }
   if (auto it = doc.find("interstitialHosts"); it != doc.end()) {
-    auto hosts = read_texts(*it, "interstitialHosts");
-    if (!hosts) return fail(hosts.error());
-    rules.interstitial_hosts = std::move(*hosts);
+    auto r = read_into(*it, "interstitialHosts", rules.interstitial_hosts);
+    if (!r) return fail(r.error());
   }
   const SortedJson& sites = doc.at("sites");
   if (!sites.is_array()) return mismatch("sites", sites, "a sequence");

@@ -14,6 +14,22 @@ inline std::unexpected<std::string> fail(std::string text) {
   return std::unexpected(std::move(text));
 }
 
+// A failure that code branches on: a kind beside the text the user sees. The text stays the
+// sentence the pages know; only the code looks at the kind.
+template <class Kind>
+struct Failure {
+  Kind kind;
+  std::string text;
+};
+
+template <class T, class Kind>
+using KindResult = std::expected<T, Failure<Kind>>;
+
+template <class Kind>
+std::unexpected<Failure<Kind>> fail(Kind kind, std::string text) {
+  return std::unexpected(Failure<Kind>{kind, std::move(text)});
+}
+
 inline std::string with_cause(std::string_view text, std::string_view cause) {
   std::string out(text);
   out += "：";

@@ -8,7 +8,6 @@
 #include "library/archive_start.h"
 #include "library/clipboard_reader.h"
 #include "library/hashtags.h"
-#include "library/library_events.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
 #include "library/link.h"
@@ -47,44 +46,39 @@ CaptureTarget shortcut_capture_target(AppState& state) {
   return CaptureTarget{library->settings.shortcutCollection, library->settings.shortcutTags};
 }
 
-Result<std::string> capture_link(const CommandContext& ctx, std::string_view text,
-                                 const CaptureTarget& target) {
+CaptureResult capture_link(const CommandContext& ctx, std::string_view text,
+                           const CaptureTarget& target) {
   auto link = extract_link(text);
-  if (!link) return fail(std::string(kNoLinkFound));
+  if (!link) return fail(CaptureFailure::NoLink, std::string(kNoLinkFound));
   auto url = parse_url(*link);
   std::string host = url ? url->host_text() : std::string();
 
   std::string id;
   bool archive = false;
-  Result<void> saved;
-  bool added = false;
-  {
-    auto library = ctx.state->library_store->lock();
-    auto& items = library->items;
+  auto saved = ctx.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    auto& items = library.items;
     auto found = std::find_if(items.begin(), items.end(),
                               [&](const Item& item) { return item.url == *link; });
     if (found != items.end()) {
       id = found->id;
       archive = found->status == ItemStatus::Failed;
-    } else {
-      Item item = new_item(*link, platform_name(host));
-      item.collection = target.collection;
-      item.tags = target.tags;
-      id = item.id;
-      items.push_back(std::move(item));
-      saved = save_items(*library);
-      added = true;
-      archive = true;
+      return LibraryChange::none();
     }
-  }
-  if (added) emit_library_changed(ctx.app, *ctx.state);
+    Item item = new_item(*link, platform_name(host));
+    item.collection = target.collection;
+    item.tags = target.tags;
+    id = item.id;
+    items.push_back(std::move(item));
+    archive = true;
+    return items_change([](LibraryData& l) { l.items.pop_back(); });
+  });
+  if (!saved) return fail(CaptureFailure::NotSaved, std::move(saved.error()));
   if (archive) start_archive(ctx.app, ctx.state, ctx.runtime, id, *link);
-  if (!saved) return fail(items_save_failed(saved.error()));
   return id;
 }
 
-Result<std::string> capture_text(const CommandContext& ctx, std::string_view text,
-                                 const CaptureTarget& target) {
+CaptureResult capture_text(const CommandContext& ctx, std::string_view text,
+                           const CaptureTarget& target) {
   if (extract_link(text)) return capture_link(ctx, text, target);
 
   Item item = new_item("", kTextSourceName);
@@ -94,15 +88,12 @@ Result<std::string> capture_text(const CommandContext& ctx, std::string_view tex
   item.collection = target.collection;
   item.tags = target.tags;
   std::string id = item.id;
-  Result<void> saved;
-  {
-    auto library = ctx.state->library_store->lock();
-    if (library->settings.stripHashtags) item.text = clean_hashtags(item.text);
-    library->items.push_back(std::move(item));
-    saved = save_items(*library);
-  }
-  emit_library_changed(ctx.app, *ctx.state);
-  if (!saved) return fail(items_save_failed(saved.error()));
+  auto saved = ctx.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    if (library.settings.stripHashtags) item.text = clean_hashtags(item.text);
+    library.items.push_back(std::move(item));
+    return items_change([](LibraryData& l) { l.items.pop_back(); });
+  });
+  if (!saved) return fail(CaptureFailure::NotSaved, std::move(saved.error()));
   return id;
 }
 
@@ -112,9 +103,9 @@ std::optional<std::string> clipboard_text_nonblank(platform::AppHandle& app) {
   return std::move(*text);
 }
 
-Result<std::string> capture_clipboard_into(const CommandContext& ctx, const CaptureTarget& target) {
+CaptureResult capture_clipboard_into(const CommandContext& ctx, const CaptureTarget& target) {
   auto text = clipboard_text_nonblank(ctx.app);
-  if (!text) return fail(std::string(kClipboardEmpty));
+  if (!text) return fail(CaptureFailure::ClipboardEmpty, std::string(kClipboardEmpty));
   return capture_text(ctx, *text, target);
 }
 
@@ -122,7 +113,7 @@ void on_global_shortcut(const CommandContext& ctx, std::string_view, ShortcutSta
   if (state != ShortcutState::Pressed) return;
   CaptureTarget target = shortcut_capture_target(*ctx.state);
   auto saved = capture_clipboard_into(ctx, target);
-  notify_ui(ctx.app, saved ? std::string_view("已保存剪贴板内容") : saved.error());
+  notify_ui(ctx.app, saved ? std::string_view("已保存剪贴板内容") : saved.error().text);
 }
 
 }  // namespace tessary

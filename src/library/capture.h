@@ -28,6 +28,11 @@ struct CaptureTarget {
 inline constexpr std::string_view kNoLinkFound = "没有找到链接";
 inline constexpr std::string_view kClipboardEmpty = "剪贴板是空的";
 
+// Why a capture failed, for the code that treats the failures apart (the clipboard watcher).
+enum class CaptureFailure { NoLink, ClipboardEmpty, NotSaved };
+// The id of the captured item, or the failure with its sentence.
+using CaptureResult = KindResult<std::string, CaptureFailure>;
+
 // "收件箱" and no tags.
 CaptureTarget default_capture_target();
 // The quick-capture target: `shortcutCollection` and `shortcutTags`, copied under `library_store`.
@@ -35,14 +40,14 @@ CaptureTarget shortcut_capture_target(AppState& state);
 
 // The link in `text` as an item: the id of the item that already has it (a failed one is archived
 // again), or of a new pending item whose archive task has been started. Fails with "没有找到链接",
-// or with the save failure of items.json (the item is kept in memory and archived all the same).
-Result<std::string> capture_link(const CommandContext& ctx, std::string_view text,
+// or with the save failure of items.json (then there is no new item and nothing is archived).
+CaptureResult capture_link(const CommandContext& ctx, std::string_view text,
                                  const CaptureTarget& target);
 // A text with a link is captured as its link; any other text becomes a ready text item.
-Result<std::string> capture_text(const CommandContext& ctx, std::string_view text,
+CaptureResult capture_text(const CommandContext& ctx, std::string_view text,
                                  const CaptureTarget& target);
 // The clipboard's text through `capture_text`; fails with "剪贴板是空的" when there is none.
-Result<std::string> capture_clipboard_into(const CommandContext& ctx, const CaptureTarget& target);
+CaptureResult capture_clipboard_into(const CommandContext& ctx, const CaptureTarget& target);
 
 // The clipboard text exactly as read, or none when it cannot be read or is blank.
 std::optional<std::string> clipboard_text_nonblank(platform::AppHandle& app);

@@ -8,8 +8,8 @@
 namespace tessary {
 namespace {
 
-Result<Json> id_reply(Result<std::string> id) {
-  if (!id) return fail(std::move(id.error()));
+Result<Json> id_reply(CaptureResult id) {
+  if (!id) return fail(std::move(id.error().text));
   return Json(std::move(*id));
 }
 

@@ -61,9 +61,9 @@ bool ClipboardWatcher::poll() {
     auto id = capture_link(ctx_, *text, default_capture_target());
     if (id) {
       notify_ui(ctx_.app, "已自动保存剪贴板中的链接");
-    } else if (id.error() != kNoLinkFound) {
+    } else if (id.error().kind == CaptureFailure::NotSaved) {
       // Only a failed save of items.json is worth telling the user about.
-      notify_ui(ctx_.app, id.error());
+      notify_ui(ctx_.app, id.error().text);
     }
   }
   return true;

@@ -7,7 +7,6 @@
 #include "common/unicode_text.h"
 #include "common/version.h"
 #include "library/item_commands.h"
-#include "library/library_events.h"
 #include "library/library_files.h"
 #include "library/library_overview.h"
 #include "library/library_store.h"
@@ -35,17 +34,16 @@ template <class List, class Known>
 Result<Json> add_collection_name(const CommandContext& ctx, std::string name, List list,
                                  Known known) {
   if (name.empty()) return fail(std::string(kEmptyName));
-  Result<void> saved;
-  {
-    auto library = ctx.state->library_store->lock();
-    const std::vector<std::string> names = known(*library);
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-      list(*library).push_back(std::move(name));
-      saved = save_collections(*library);
-    }
-  }
-  emit_library_changed(ctx.app, *ctx.state);
-  if (!saved) return fail(collections_save_failed(saved.error()));
+  auto saved = ctx.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    const std::vector<std::string> names = known(library);
+    if (std::find(names.begin(), names.end(), name) != names.end()) return LibraryChange{};
+    list(library).push_back(std::move(name));
+    return LibraryChange{.items = false,
+                         .collections = true,
+                         .undo = [list](LibraryData& l) { list(l).pop_back(); },
+                         .after_save = {}};
+  });
+  if (!saved) return fail(std::move(saved.error()));
   return Json(nullptr);
 }
 
@@ -74,18 +72,21 @@ Result<Json> create_folder_command(const CommandContext& ctx, const Args& args) 
 }
 
 Result<Json> clear_library_command(const CommandContext& ctx, const Args&) {
-  Result<void> saved;
-  {
-    auto library = ctx.state->library_store->lock();
-    const std::filesystem::path media = media_root(library->library_dir);
-    std::error_code ignored;
-    std::filesystem::remove_all(media, ignored);
-    std::filesystem::create_directories(media, ignored);
-    library->items.clear();
-    saved = save_items(*library);
-  }
-  emit_library_changed(ctx.app, *ctx.state);
-  return reply_after_items_save(saved);
+  auto saved = ctx.state->library_store->change([](LibraryData& library) -> Result<LibraryChange> {
+    LibraryChange change = items_change(
+        [before = std::move(library.items)](LibraryData& l) mutable { l.items = std::move(before); });
+    library.items.clear();
+    // The media go only once items.json no longer names them.
+    change.after_save = [](LibraryData& l) {
+      const std::filesystem::path media = media_root(l.library_dir);
+      std::error_code ignored;
+      std::filesystem::remove_all(media, ignored);
+      std::filesystem::create_directories(media, ignored);
+    };
+    return change;
+  });
+  if (!saved) return fail(std::move(saved.error()));
+  return Json(nullptr);
 }
 
 }  // namespace tessary

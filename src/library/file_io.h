@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and replacing writes of the library's JSON files.
+// Whole-file reads and replacing writes of the library's JSON files, through the platform's file
+// system in use; failure texts are the system's reason alone ("No space left on device").
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,8 +15,8 @@ namespace tessary {
 Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& path,
                                                    std::size_t padding = 0);
 
-// Writes the bytes to the sibling "<name>.tmp" (creating or truncating it), then renames it over
-// the target. On failure the target is as it was; the failure text names the cause.
+// Replaces the target through the sibling "<name>.tmp" (platform::write_file_atomically). On a
+// failure the target is as it was and no temporary file is left; the failure text is the cause.
 Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes);
 
 // Moves an existing file aside as "<stem>.unreadable-<local %Y%m%d-%H%M%S><extension>" (a number

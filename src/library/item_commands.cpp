@@ -8,7 +8,6 @@
 #include "library/hashtags.h"
 #include "library/item_list_reply.h"
 #include "library/item_patch.h"
-#include "library/library_events.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
 #include "library/media_dir.h"
@@ -20,16 +19,18 @@ namespace {
 // Finds the item, changes it, saves; fails with "找不到这条收藏" when no item has the id.
 template <class Change>
 Result<Json> change_item(const CommandContext& ctx, std::string_view id, Change&& change) {
-  Result<void> saved;
-  {
-    auto library = ctx.state->library_store->lock();
-    Item* item = find_item(*library, id);
+  auto saved = ctx.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    Item* item = find_item(library, id);
     if (!item) return fail(std::string(kNoSuchItem));
+    const std::size_t index = static_cast<std::size_t>(item - library.items.data());
+    Item before = *item;
     change(*item);
-    saved = save_items(*library);
-  }
-  emit_library_changed(ctx.app, *ctx.state);
-  return reply_after_items_save(saved);
+    return items_change([index, before = std::move(before)](LibraryData& l) mutable {
+      l.items[index] = std::move(before);
+    });
+  });
+  if (!saved) return fail(std::move(saved.error()));
+  return Json(nullptr);
 }
 
 }  // namespace
@@ -38,11 +39,6 @@ Item* find_item(LibraryData& library, std::string_view id) {
   auto it = std::find_if(library.items.begin(), library.items.end(),
                          [&](const Item& item) { return item.id == id; });
   return it == library.items.end() ? nullptr : &*it;
-}
-
-Result<Json> reply_after_items_save(const Result<void>& saved) {
-  if (!saved) return fail(items_save_failed(saved.error()));
-  return Json(nullptr);
 }
 
 Result<Json> list_items_command(const CommandContext& ctx, const Args&) {
@@ -70,18 +66,29 @@ Result<Json> strip_item_hashtags_command(const CommandContext& ctx, const Args& 
 Result<Json> delete_item_command(const CommandContext& ctx, const Args& args) {
   auto id = args.text("id");
   if (!id) return fail(id.error());
-  Result<void> saved;
-  {
-    auto library = ctx.state->library_store->lock();
-    if (auto dir = item_media_dir(library->library_dir, *id)) {
-      std::error_code ignored;
-      std::filesystem::remove_all(*dir, ignored);
+  auto saved = ctx.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    // The removed items with their places, to be put back when the save fails.
+    std::vector<std::pair<std::size_t, Item>> removed;
+    for (std::size_t i = 0; i < library.items.size(); ++i) {
+      if (library.items[i].id == *id) removed.emplace_back(i, library.items[i]);
     }
-    std::erase_if(library->items, [&](const Item& item) { return item.id == *id; });
-    saved = save_items(*library);
-  }
-  emit_library_changed(ctx.app, *ctx.state);
-  return reply_after_items_save(saved);
+    std::erase_if(library.items, [&](const Item& item) { return item.id == *id; });
+    LibraryChange change = items_change([removed = std::move(removed)](LibraryData& l) mutable {
+      for (auto& [index, item] : removed) {
+        l.items.insert(l.items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+      }
+    });
+    // The media go only once the item is gone from items.json.
+    change.after_save = [&id](LibraryData& l) {
+      if (auto dir = item_media_dir(l.library_dir, *id)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*dir, ignored);
+      }
+    };
+    return change;
+  });
+  if (!saved) return fail(std::move(saved.error()));
+  return Json(nullptr);
 }
 
 Result<Json> random_item_command(const CommandContext& ctx, const Args&) {

@@ -18,7 +18,4 @@ Result<Json> delete_item_command(const CommandContext& ctx, const Args& args);
 Result<Json> strip_item_hashtags_command(const CommandContext& ctx, const Args& args);
 Result<Json> random_item_command(const CommandContext& ctx, const Args& args);
 
-// The reply of a command whose change is saved: null, or the save's failure as a sentence.
-Result<Json> reply_after_items_save(const Result<void>& saved);
-
 }  // namespace tessary

@@ -4,10 +4,11 @@ namespace tessary {
 namespace platform {
 class AppHandle;
 }
-struct AppState;
+class Notify;
 
 // After every change of items or collections, once `library_store` is released: wakes the sync
-// scheduler, then sends "library-changed" (null payload) to every page. Never fails.
-void emit_library_changed(platform::AppHandle& app, AppState& state);
+// scheduler, then sends "library-changed" (null payload) to every page. Never fails. The library
+// store calls it after each change (set up by `make_app_state`).
+void emit_library_changed(platform::AppHandle& app, Notify& sync_wakeup);
 
 }  // namespace tessary

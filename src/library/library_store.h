@@ -1,13 +1,78 @@
 #pragma once
-// The one library store: `library_store`, the lock around the whole `LibraryData`.
+// The one library store: `library_store`, the lock around the whole `LibraryData`, and the one way
+// to change the library. A change is made under the lock, the files it touches are saved, and when
+// a save fails the change is taken back, so that the library in memory always equals its files and
+// a change answered "failed" never takes effect later. "library-changed" follows every change.
+#include <functional>
+#include <utility>
+
 #include "common/guarded.h"
+#include "common/result.h"
 #include "library/library_data.h"
 
 namespace tessary {
 
-class LibraryStore : public Guarded<LibraryData> {
- public:
-  explicit LibraryStore(LibraryData data) : Guarded("library_store", std::move(data)) {}
+// What one change of the library did: which files must be saved, how to take it back when a save
+// fails, and what may only happen once the change is saved (removing media files).
+struct LibraryChange {
+  bool items = false;        // save items.json
+  bool collections = false;  // save collections.json
+  std::function<void(LibraryData&)> undo;        // puts the library back as it was before
+  std::function<void(LibraryData&)> after_save;  // runs under the lock once every save succeeded
+  bool changed = true;  // false: the edit found nothing to do; nothing is saved or sent
+
+  static LibraryChange none() { return LibraryChange{.changed = false}; }
 };
+
+class LibraryStore {
+ public:
+  using Access = Guarded<LibraryData>::Access<std::unique_lock<std::mutex>>;
+  using Listener = std::function<void()>;
+
+  explicit LibraryStore(LibraryData data) : data_("library_store", std::move(data)) {}
+
+  // What runs after every change once the lock is released: waking the sync scheduler and sending
+  // "library-changed". Set once at start-up, before any change.
+  void on_changed(Listener listener) { listener_ = std::move(listener); }
+
+  // The library under the lock, for reading and copying. Changes go through `change`.
+  Access lock() { return data_.lock(); }
+  // The same without the fatal rule for a poisoned lock (false, without calling f, when poisoned).
+  template <class F>
+  bool try_with(F&& f) {
+    return data_.try_with(std::forward<F>(f));
+  }
+  void poison_for_test() { data_.poison_for_test(); }
+
+  // Runs `edit(LibraryData&)` under the lock. The edit returns a `LibraryChange`, or a failure when
+  // it changed nothing (then nothing is saved and nothing is sent). The named files are saved;
+  // when a save fails the change is undone in memory (and a file already written for it is written
+  // back), and the failure comes back as "无法保存收藏：{cause}" or "无法保存文件夹和标签：{cause}".
+  // The listener runs after the lock is released whenever the edit succeeded.
+  template <class Edit>
+  Result<void> change(Edit&& edit) {
+    Result<void> saved;
+    {
+      auto library = data_.lock();
+      Result<LibraryChange> made = std::forward<Edit>(edit)(*library);
+      if (!made) return fail(std::move(made.error()));
+      if (!made->changed) return {};
+      saved = save_change(*library, *made);
+    }
+    if (listener_) listener_();
+    return saved;
+  }
+
+ private:
+  static Result<void> save_change(LibraryData& library, LibraryChange& change);
+
+  Guarded<LibraryData> data_;
+  Listener listener_;
+};
+
+// A change that saves items.json and is taken back by restoring the items as they were.
+inline LibraryChange items_change(std::function<void(LibraryData&)> undo) {
+  return LibraryChange{.items = true, .undo = std::move(undo)};
+}
 
 }  // namespace tessary

@@ -5,7 +5,6 @@
 #include "app/app_state.h"
 #include "library/archive_start.h"
 #include "library/item_commands.h"
-#include "library/library_events.h"
 #include "library/library_files.h"
 #include "library/library_overview.h"
 #include "library/library_store.h"
@@ -16,42 +15,56 @@ Result<Json> retry_item_command(const CommandContext& ctx, const Args& args) {
   auto id = args.text("id");
   if (!id) return fail(id.error());
   std::string url;
-  Result<void> saved;
-  {
-    auto library = ctx.state->library_store->lock();
-    Item* it = find_item(*library, *id);
+  auto saved = ctx.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    Item* it = find_item(library, *id);
     if (!it) return fail(std::string(kNoSuchItem));
     if (it->url.empty()) return fail("这条收藏没有原始链接，无法重新采集");
+    const std::size_t index = static_cast<std::size_t>(it - library.items.data());
+    auto undo = [index, status = it->status, error = it->error](LibraryData& l) {
+      l.items[index].status = status;
+      l.items[index].error = error;
+    };
     it->status = ItemStatus::Pending;
     it->error.reset();
     url = it->url;
-    saved = save_items(*library);
-  }
-  emit_library_changed(ctx.app, *ctx.state);
+    return items_change(std::move(undo));
+  });
+  if (!saved) return fail(std::move(saved.error()));
   start_archive(ctx.app, ctx.state, ctx.runtime, *id, std::move(url));
-  return reply_after_items_save(saved);
+  return Json(nullptr);
 }
 
 Result<Json> retry_failures_command(const CommandContext& ctx, const Args&) {
   std::vector<RecentFailure> failures;
-  Result<void> saved;
-  {
-    auto library = ctx.state->library_store->lock();
-    failures = recent_failures(library->items);
+  auto saved = ctx.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    failures = recent_failures(library.items);
     std::unordered_set<std::string_view> ids;
     for (const RecentFailure& f : failures) ids.insert(f.id);
-    for (Item& item : library->items) {
+    // The places and errors of the items set pending, to be put back when the save fails.
+    struct Before {
+      std::size_t index;
+      ItemStatus status;
+      std::optional<std::string> error;
+    };
+    std::vector<Before> before;
+    for (std::size_t i = 0; i < library.items.size(); ++i) {
+      Item& item = library.items[i];
       if (!ids.contains(item.id)) continue;
+      before.push_back({i, item.status, std::move(item.error)});
       item.status = ItemStatus::Pending;
       item.error.reset();
     }
-    saved = save_items(*library);
-  }
-  emit_library_changed(ctx.app, *ctx.state);
+    return items_change([before = std::move(before)](LibraryData& l) mutable {
+      for (Before& b : before) {
+        l.items[b.index].status = b.status;
+        l.items[b.index].error = std::move(b.error);
+      }
+    });
+  });
+  if (!saved) return fail(std::move(saved.error()));
   for (RecentFailure& f : failures) {
     start_archive(ctx.app, ctx.state, ctx.runtime, std::move(f.id), std::move(f.url));
   }
-  if (!saved) return fail(items_save_failed(saved.error()));
   return Json(static_cast<std::uint64_t>(failures.size()));
 }
 

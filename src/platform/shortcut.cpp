@@ -62,7 +62,7 @@ std::optional<std::string> key_named(std::string_view name) {
       number = number * 10 + (c - '0');
     }
     if (name[1] == '0' || number < 1 || number > 24) return std::nullopt;
-    return "F" + std::to_string(number);
+    return fmt::format("F{}", number);
   }
   static constexpr std::pair<std::string_view, std::string_view> kNamedKeys[] = {
       {"Space", "Space"},

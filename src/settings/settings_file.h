@@ -14,8 +14,9 @@ std::filesystem::path settings_file_path(const std::filesystem::path& library_di
 // read or read as `Settings`. The caller decides what a failure means (defaults at start-up).
 Result<Settings> read_settings_file(const std::filesystem::path& path);
 
-// Writes the settings to settings.json in the library folder; fails with the cause when the
-// temporary file cannot be written or renamed (a temporary file left by a failed rename stays).
+// Writes the settings to settings.json in the library folder through settings.json.tmp
+// (platform::write_file_atomically); fails with "{path}: {cause}" when the temporary file cannot be
+// written or renamed, leaving the old file as it was and no temporary file.
 Result<void> write_settings_file(const std::filesystem::path& library_dir,
                                  const Settings& settings);
 

@@ -18,6 +18,7 @@
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/instance_lock.h"
 #include "platform/linux/keybinder_shortcuts.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/xdg_paths.h"
@@ -107,6 +108,21 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   return {200, std::string(content_type_for(file->string())), {}, file->string()};
 }
 
+// One instance per library. With a session bus a second start never gets here (it hands its URLs
+// to the running instance); without one, it ends here.
+void take_instance_lock(platform::AppHandle& app) {
+  auto app_data = app.paths().app_data_dir();
+  if (!app_data) return;  // setup_app reports it
+  auto locked = platform::lock_instance(*app_data);
+  if (locked) return;
+  if (locked.error().kind == platform::InstanceLockFailure::Held) {
+    std::fprintf(stderr, "Tessary is already running with the data folder %s\n",
+                 app_data->c_str());
+    std::exit(1);
+  }
+  std::fprintf(stderr, "cannot lock the data folder: %s\n", locked.error().text.c_str());
+}
+
 }  // namespace
 
 [[noreturn]] void run(int argc, char** argv) {
@@ -161,6 +177,7 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   app.on_window_destroyed = [&calls](const std::string& label) { calls.listeners().forget(label); };
 
   auto on_ready = [&] {
+    take_instance_lock(app);
     for (const WindowSettings& window : context.configuration.windows) {
       if (!window.create_at_start) continue;
       if (auto created = app.create(window_spec(window)); !created) {

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "archiving/site_rules_files.h"
 #include "library/clipboard_watcher.h"
+#include "library/library_events.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
 #include "net/http_client.h"
@@ -18,13 +19,17 @@
 
 namespace tessary {
 
-std::shared_ptr<AppState> make_app_state(std::filesystem::path rules_path,
+std::shared_ptr<AppState> make_app_state(platform::AppHandle& app, std::filesystem::path rules_path,
                                          std::shared_ptr<HttpClient> client, LibraryData library,
                                          Rules rules) {
-  return std::make_shared<AppState>(std::move(rules_path), std::move(client),
-                                    std::make_shared<LibraryStore>(std::move(library)),
-                                    std::make_shared<SiteRules>("site_rules", std::move(rules)),
-                                    std::make_shared<Guarded<SyncStatus>>("sync_status"));
+  auto state = std::make_shared<AppState>(
+      std::move(rules_path), std::move(client), std::make_shared<LibraryStore>(std::move(library)),
+      std::make_shared<SiteRules>("site_rules", std::move(rules)),
+      std::make_shared<Guarded<SyncStatus>>("sync_status"));
+  // The store lives inside the state, so the listener holds the state's parts, not the state.
+  state->library_store->on_changed(
+      [&app, wakeup = &state->sync_wakeup] { emit_library_changed(app, *wakeup); });
+  return state;
 }
 
 Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& runtime) {
@@ -41,7 +46,7 @@ Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& r
   auto client = HttpClient::create();
   if (!client) return fail("http client: " + client.error());
 
-  auto state = make_app_state(rules_path, *client, std::move(library), std::move(rules));
+  auto state = make_app_state(app, rules_path, *client, std::move(library), std::move(rules));
   Settings settings = state->library_store->lock()->settings;
 
   const CommandContext capture{app, state, runtime};

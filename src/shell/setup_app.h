@@ -17,8 +17,9 @@ struct LibraryData;
 struct Rules;
 class Runtime;
 
-// The shared state around a loaded library and merged rules, with the sync status at rest.
-std::shared_ptr<AppState> make_app_state(std::filesystem::path rules_path,
+// The shared state around a loaded library and merged rules, with the sync status at rest; every
+// change of the library wakes the sync scheduler and sends "library-changed" through `app`.
+std::shared_ptr<AppState> make_app_state(platform::AppHandle& app, std::filesystem::path rules_path,
                                          std::shared_ptr<HttpClient> client, LibraryData library,
                                          Rules rules);
 

@@ -73,7 +73,7 @@ void on_tray_menu_event(const CommandContext& ctx, std::string_view item_id) {
     emit_open_item(ctx.app, *id);
   } else if (item_id == "paste") {
     auto saved = capture_clipboard_into(ctx, default_capture_target());
-    notify_ui(ctx.app, saved ? std::string("已保存剪贴板内容") : saved.error());
+    notify_ui(ctx.app, saved ? std::string("已保存剪贴板内容") : saved.error().text);
   }
 }
 

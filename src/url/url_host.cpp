@@ -1,7 +1,5 @@
 #include "url/url_host.h"
 
-#include <idn2.h>
-
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "common/ascii.h"
 #include "common/percent_decoding.h"
 #include "common/percent_encoding.h"
+#include "url/domain_to_ascii.h"
 
 namespace tessary {
 namespace {
@@ -107,66 +106,7 @@ bool ends_in_a_number(std::string_view domain) {
   return parse_ipv4_number(last).has_value();
 }
 
-// Code points that IDNA maps to nothing (soft hyphen, zero-width space, word joiner, variation
-// selectors, byte-order mark ...).
-bool ignored_by_idna(char32_t c) {
-  return c == 0xAD || c == 0x34F || (c >= 0x180B && c <= 0x180D) || c == 0x180F || c == 0x200B ||
-         c == 0x2060 || c == 0x2064 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
-         (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0xE0100 && c <= 0xE01EF);
-}
-
-// One label of a domain through IDNA; ASCII labels that are not A-labels only lose their capitals.
-Result<std::string> label_to_ascii(std::string_view raw_label) {
-  std::string stripped;
-  for (char32_t c : utf8_to_code_points(raw_label)) {
-    if (ignored_by_idna(c)) continue;
-    // Full-width ASCII forms are the ASCII characters themselves (capitals in lower case).
-    if (c >= 0xFF01 && c <= 0xFF5E) c = c - 0xFF01 + 0x21;
-    append_utf8(stripped, c);
-  }
-  std::string_view label = stripped;
-  bool ascii = true;
-  for (unsigned char c : label) ascii = ascii && c < 0x80;
-  bool a_label = label.size() >= 4 && ascii_lower(label[0]) == 'x' &&
-                 ascii_lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-';
-  if (ascii && !a_label) {
-    std::string out(label);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-  }
-  std::string input(label);
-  char* output = nullptr;
-  int rc = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(input.c_str()),
-                          reinterpret_cast<std::uint8_t**>(&output),
-                          IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
-  if (rc != IDN2_OK) return fail(idn2_strerror(rc));
-  std::string out(output);
-  idn2_free(output);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
 }  // namespace
-
-Result<std::string> domain_to_ascii(std::string_view domain) {
-  // Labels are separated by the full stop and the three dots that IDNA maps to it.
-  std::string normalized;
-  for (char32_t c : utf8_to_code_points(domain)) {
-    if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) c = '.';
-    append_utf8(normalized, c);
-  }
-  std::string out;
-  bool first = true;
-  for (std::string_view label : split_dots(normalized)) {
-    auto ascii = label_to_ascii(label);
-    if (!ascii) return ascii;
-    if (!first) out.push_back('.');
-    out += *ascii;
-    first = false;
-  }
-  if (out.empty()) return fail("empty host");
-  return out;
-}
 
 Result<std::uint32_t> parse_ipv4(std::string_view input) {
   auto parts = split_dots(input);

@@ -31,7 +31,4 @@ std::string serialize_ipv4(std::uint32_t address);
 Result<std::array<std::uint16_t, 8>> parse_ipv6(std::u32string_view input);
 std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address);
 
-// A domain in its ASCII form (IDNA through libidn2; plain ASCII domains only lose their capitals).
-Result<std::string> domain_to_ascii(std::string_view domain);
-
 }  // namespace tessary

@@ -3,21 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "archiving/rules_document.h"
 #include "archiving/site_rules_files.h"
+#include "support/file_text.h"
 
 namespace tessary {
 namespace {
 
 std::string fixture(const std::string& name) {
-  const auto dir = std::filesystem::path(__FILE__).parent_path() / "fixtures";
-  std::ifstream in(dir / name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return read_file_text(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
 }
 
 const SiteRule& builtin(std::string_view id) {

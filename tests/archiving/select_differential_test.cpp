@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "archiving/page_select.h"
 #include "archiving/site_rules_files.h"
 #include "archiving/sorted_json.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace tessary {
 namespace {
@@ -23,13 +23,6 @@ struct Case {
   std::string page;
   std::vector<std::string> selectors;
 };
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Pages whose markup every HTML parser reads into the same tree: well nested, no element that
 // closes another implicitly, the head and body written out.
@@ -164,7 +157,7 @@ TEST(SelectDifferential, AgreesWithBeautifulSoup) {
   std::vector<Case> cases;
   const Rules rules = merge_builtin_rules(std::nullopt);
   for (const auto& site : rules.sites) {
-    const std::string page = read_file(kHere / "fixtures" / (site.id + ".html"));
+    const std::string page = read_file_text(kHere / "fixtures" / (site.id + ".html"));
     for (const auto* list :
          {&site.titleSelectors, &site.textSelectors, &site.authorNameSelectors}) {
       if (!list->empty()) cases.push_back({page, *list});
@@ -180,15 +173,13 @@ TEST(SelectDifferential, AgreesWithBeautifulSoup) {
 
   SortedJson input = SortedJson::array();
   for (const Case& c : cases) input.push_back({{"page", c.page}, {"selectors", c.selectors}});
-  const fs::path dir = fs::temp_directory_path() / ("tessary-select-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "in.json") << input.dump();
+  const TempDir dir("tessary-select");
+  write_file_text(dir / "in.json", input.dump());
   const std::string command = "/usr/bin/python3 '" + (kHere / "select_reference.py").string() +
                               "' '" + (dir / "in.json").string() + "' '" +
                               (dir / "out.json").string() + "'";
   const int status = std::system(command.c_str());
-  const std::string answers_text = read_file(dir / "out.json");
-  fs::remove_all(dir);
+  const std::string answers_text = read_file_text(dir / "out.json");
   if (status != 0)
     GTEST_SKIP() << "BeautifulSoup reference did not run (python3-bs4, python3-soupsieve)";
   const SortedJson answers = SortedJson::parse(answers_text);
@@ -202,9 +193,9 @@ TEST(SelectDifferential, AgreesWithBeautifulSoup) {
         answers[i].is_null() ? std::nullopt : std::optional(answers[i].get<std::string>());
     if (ours) ++found;
     if (ours != theirs && std::getenv("TESSARY_SELECT_DUMP")) {
-      std::ofstream(fs::path(std::getenv("TESSARY_SELECT_DUMP")) /
-                    ("case-" + std::to_string(i) + ".html"))
-          << cases[i].page;
+      write_file_text(
+          fs::path(std::getenv("TESSARY_SELECT_DUMP")) / ("case-" + std::to_string(i) + ".html"),
+          cases[i].page);
     }
     EXPECT_EQ(ours, theirs) << "case " << i
                             << "\nselectors: " << SortedJson(cases[i].selectors).dump()

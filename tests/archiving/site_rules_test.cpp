@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "archiving/builtin_rules.h"
 #include "archiving/rules_document.h"
 #include "archiving/site_rules_files.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace tessary {
 namespace {
@@ -20,28 +19,10 @@ std::vector<std::string> ids(const Rules& rules) {
   return out;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, std::string_view text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
 struct RulesDir : ::testing::Test {
-  fs::path dir =
-      fs::temp_directory_path() / ("tessary-rules-" + std::to_string(::getpid()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempDir temp{"tessary-rules"};
+  const fs::path& dir = temp.path();
   fs::path file = dir / "parser-rules.json";
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::vector<std::string> entries() const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
@@ -224,7 +205,7 @@ TEST(SortedJson, MembersInByteOrderOfNames) {
 TEST_F(RulesDir, SaveWritesTheIndentedForm) {
   SortedJson site = SortedJson::parse(R"({"id":"a","hosts":["a.com"]})");
   ASSERT_TRUE(save_user_rules(file, {site}));
-  EXPECT_EQ(read_file(file),
+  EXPECT_EQ(read_file_text(file),
             "{\n"
             "  \"sites\": [\n"
             "    {\n"
@@ -242,7 +223,7 @@ TEST_F(RulesDir, SaveWritesTheIndentedForm) {
 TEST_F(RulesDir, SaveEscapesAndKeepsUnicode) {
   SortedJson site = SortedJson::parse(R"({"id":"中\"\\\u0001\n","empty":[],"o":{}})");
   ASSERT_TRUE(save_user_rules(file, {site}));
-  const std::string text = read_file(file);
+  const std::string text = read_file_text(file);
   EXPECT_NE(text.find(R"("id": "中\"\\\u0001\n")"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("empty": [],)"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("o": {})"), std::string::npos) << text;
@@ -260,7 +241,7 @@ TEST_F(RulesDir, SaveThenLoadRoundTrips) {
 
 TEST_F(RulesDir, EmptyListDeletesTheFile) {
   EXPECT_TRUE(save_user_rules(file, {}));  // no file: still success
-  write_file(file, R"({"sites":[{"id":"a"}]})");
+  write_file_text(file, R"({"sites":[{"id":"a"}]})");
   EXPECT_TRUE(save_user_rules(file, {}));
   EXPECT_FALSE(fs::exists(file));
 }
@@ -269,23 +250,23 @@ TEST_F(RulesDir, LoadGivesNothingForBadFiles) {
   EXPECT_FALSE(load_user_rules(file));
   for (const char* text :
        {"not json", "[]", R"({"sites":{}})", "{\"sites\":[{\"id\":\"\xff\"}]}"}) {
-    write_file(file, text);
+    write_file_text(file, text);
     EXPECT_FALSE(load_user_rules(file)) << text;
   }
-  write_file(file, R"({"sites":[{"id":"a"}]})");
+  write_file_text(file, R"({"sites":[{"id":"a"}]})");
   EXPECT_TRUE(load_user_rules(file));
 }
 
 TEST_F(RulesDir, InvalidExistingFileIsKeptAside) {
-  write_file(file, "{ my half-written rules");
+  write_file_text(file, "{ my half-written rules");
   SortedJson site = SortedJson::parse(R"({"id":"a"})");
   ASSERT_TRUE(save_user_rules(file, {site}));
-  EXPECT_EQ(read_file(dir / "parser-rules.json.invalid"), "{ my half-written rules");
+  EXPECT_EQ(read_file_text(dir / "parser-rules.json.invalid"), "{ my half-written rules");
   EXPECT_TRUE(load_user_rules(file));
   // A second broken file does not replace the first one kept aside.
-  write_file(file, "broken again");
+  write_file_text(file, "broken again");
   ASSERT_TRUE(save_user_rules(file, {}));
-  EXPECT_EQ(read_file(dir / "parser-rules.json.invalid-2"), "broken again");
+  EXPECT_EQ(read_file_text(dir / "parser-rules.json.invalid-2"), "broken again");
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(entries(),
             (std::vector<std::string>{"parser-rules.json.invalid", "parser-rules.json.invalid-2"}));
@@ -294,7 +275,7 @@ TEST_F(RulesDir, InvalidExistingFileIsKeptAside) {
 TEST_F(RulesDir, FailedWriteLeavesTheOldFileWhole) {
   SortedJson site = SortedJson::parse(R"({"id":"a"})");
   ASSERT_TRUE(save_user_rules(file, {site}));
-  const std::string before = read_file(file);
+  const std::string before = read_file_text(file);
   if (::geteuid() != 0) {
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     auto r = save_user_rules(file, {site, site});
@@ -305,7 +286,7 @@ TEST_F(RulesDir, FailedWriteLeavesTheOldFileWhole) {
   auto missing_dir = save_user_rules(dir / "no-such-dir" / "parser-rules.json", {site});
   ASSERT_FALSE(missing_dir);
   EXPECT_EQ(missing_dir.error(), "No such file or directory");
-  EXPECT_EQ(read_file(file), before);
+  EXPECT_EQ(read_file_text(file), before);
   EXPECT_EQ(entries(), std::vector<std::string>{"parser-rules.json"});
 }
 

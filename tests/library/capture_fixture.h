@@ -2,12 +2,9 @@
 // A library on real files in a temporary folder, the fake application and a small runtime, for the
 // capture and clipboard-watcher tests.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/app_state.h"
 #include "app/runtime.h"
@@ -18,28 +15,22 @@
 #include "library/library_store.h"
 #include "platform/fake/fake_app.h"
 #include "shell/setup_app.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace tessary {
 
 struct CaptureFixture : ::testing::Test {
-  std::filesystem::path root;
-  std::filesystem::path dir;
+  TempDir root{"tessary-capture"};
+  std::filesystem::path dir = root / "Library";
   platform::FakeApp app;
   Runtime runtime{1};
   std::shared_ptr<AppState> state;
 
   void SetUp() override {
-    char pattern[] = "/tmp/tessary-capture-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    dir = root / "Library";
-    state = make_app_state(root / "rules.json", nullptr, load_library(dir), Rules{});
+    state = make_app_state(app, root / "rules.json", nullptr, load_library(dir), Rules{});
   }
-  void TearDown() override {
-    runtime.join();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
+  void TearDown() override { runtime.join(); }
 
   CommandContext ctx() { return CommandContext{app, state, runtime}; }
 
@@ -53,12 +44,7 @@ struct CaptureFixture : ::testing::Test {
   std::vector<Item> items() { return state->library_store->lock()->items; }
   // The items as items.json holds them now.
   std::vector<Item> items_on_disk() { return load_library(dir).items; }
-  std::string items_file() {
-    std::ifstream in(dir / "items.json", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string items_file() { return read_file_text(dir / "items.json"); }
   std::size_t count(std::string_view event) { return app.events_named(event).size(); }
   std::vector<std::string> notices() {
     std::vector<std::string> out;
@@ -66,7 +52,9 @@ struct CaptureFixture : ::testing::Test {
     return out;
   }
   // items.json cannot be written while a folder stands where its temporary file goes.
-  void break_items_file() { std::filesystem::create_directories(dir / "items.json.tmp"); }
+  // A folder with something in it where the temporary file must go: every save of items.json fails.
+  void break_items_file() { std::filesystem::create_directories(dir / "items.json.tmp" / "x"); }
+  void unbreak_items_file() { std::filesystem::remove_all(dir / "items.json.tmp"); }
 };
 
 }  // namespace tessary

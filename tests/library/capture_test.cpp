@@ -4,7 +4,7 @@
 #include "library/item_json.h"
 #include "library/library_store.h"
 #include "library/new_item.h"
-#include "shell/dispatcher.h"
+#include "support/command_harness.h"
 
 namespace tessary {
 namespace {
@@ -21,7 +21,7 @@ Item stored_item(std::string url, ItemStatus status) {
 TEST_F(CaptureTest, NewLinkBecomesAPendingItemSavedAndAnnounced) {
   auto id = capture_link(ctx(), "看看 HTTP://x http://WWW.Xiaohongshu.com:80，好",
                          default_capture_target());
-  ASSERT_TRUE(id) << id.error();
+  ASSERT_TRUE(id) << id.error().text;
   auto saved = items_on_disk();
   ASSERT_EQ(saved.size(), 1u);
   const Item& item = saved[0];
@@ -121,24 +121,33 @@ TEST_F(CaptureTest, ClipboardCaptureNeedsText) {
     set_clipboard_result(empty);
     auto id = capture_clipboard_into(ctx(), default_capture_target());
     ASSERT_FALSE(id);
-    EXPECT_EQ(id.error(), "剪贴板是空的");
+    EXPECT_EQ(id.error().text, "剪贴板是空的");
+    EXPECT_EQ(id.error().kind, CaptureFailure::ClipboardEmpty);
   }
   set_clipboard("  保存这段文字  ");
   ASSERT_TRUE(capture_clipboard_into(ctx(), default_capture_target()));
   EXPECT_EQ(items().back().text, "保存这段文字");
 }
 
-TEST_F(CaptureTest, FailedSaveIsReportedAndTheItemKeptInMemory) {
+TEST_F(CaptureTest, FailedSaveIsReportedAndTakesNoEffect) {
   break_items_file();
   auto link = capture_link(ctx(), "http://a.com/1", default_capture_target());
   ASSERT_FALSE(link);
-  EXPECT_TRUE(link.error().starts_with("无法保存收藏：")) << link.error();
+  EXPECT_EQ(link.error().kind, CaptureFailure::NotSaved);
+  EXPECT_TRUE(link.error().text.starts_with("无法保存收藏：")) << link.error().text;
   auto text = capture_text(ctx(), "一段文字", default_capture_target());
   ASSERT_FALSE(text);
-  EXPECT_TRUE(text.error().starts_with("无法保存收藏：")) << text.error();
-  EXPECT_EQ(items().size(), 2u);
-  EXPECT_EQ(count("library-changed"), 2u);
+  EXPECT_TRUE(text.error().text.starts_with("无法保存收藏：")) << text.error().text;
+  EXPECT_TRUE(items().empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "items.json"));
+
+  // The same link again still has no item to find: it saves or fails, never succeeds unsaved.
+  EXPECT_FALSE(capture_link(ctx(), "http://a.com/1", default_capture_target()));
+  unbreak_items_file();
+  auto again = capture_link(ctx(), "http://a.com/1", default_capture_target());
+  ASSERT_TRUE(again) << again.error().text;
+  ASSERT_EQ(items_on_disk().size(), 1u);
+  EXPECT_EQ(items_on_disk()[0].id, *again);
 }
 
 TEST_F(CaptureTest, GlobalShortcutSavesIntoTheShortcutTarget) {
@@ -166,11 +175,9 @@ TEST_F(CaptureTest, GlobalShortcutSavesIntoTheShortcutTarget) {
 // The commands as the pages call them, through the dispatcher.
 struct CaptureCommandsTest : CaptureFixture {
   Result<Json> call(std::string name, Json args = Json::object()) {
-    CommandContext context{app, state, runtime, "main"};
-    std::optional<Result<Json>> got;
-    Invocation inv{std::move(name), std::move(args), "main",
-                   ReplyChannel([&](Result<Json> r) { got = std::move(r); })};
-    EXPECT_TRUE(handle_invoke(context, std::move(inv)));
+    auto got =
+        call_command(CommandContext{app, state, runtime, "main"}, std::move(name), std::move(args));
+    EXPECT_TRUE(got.has_value());
     runtime.join();
     app.pump();
     if (!got) return fail("no reply");

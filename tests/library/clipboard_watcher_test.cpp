@@ -181,7 +181,7 @@ TEST_F(WatcherTest, AFailedSaveOfAnAutomaticCaptureIsSentAsNotice) {
   copy({"http://a.com/x"});
   ASSERT_EQ(notices().size(), 1u);
   EXPECT_TRUE(notices()[0].starts_with("无法保存收藏：")) << notices()[0];
-  EXPECT_EQ(items().size(), 1u);
+  EXPECT_TRUE(items().empty());
 }
 
 TEST_F(WatcherTest, APoisonedLibraryEndsTheWatcher) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "library/file_io.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace tessary {
 namespace {
@@ -12,15 +12,14 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FileIo, LargeFilesAreReadWholeWithTheirPadding) {
-  char pattern[] = "/tmp/tessary-file-io-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
+  const TempDir temp("tessary-file-io");
+  const fs::path& dir = temp.path();
   // Sizes around the one from which a file is read in parts, none a multiple of the part count.
   for (std::size_t size : {5ul, (8ul << 20) - 1, (8ul << 20) + 7, (19ul << 20) + 4099}) {
     std::string content(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
       content[i] = static_cast<char>((i * 131 + i / 4093) & 0xFF);
-    std::ofstream(dir / "f", std::ios::binary) << content;
+    write_file_text(dir / "f", content);
     auto read = read_whole_file(dir / "f", 64);
     ASSERT_TRUE(read) << read.error();
     ASSERT_TRUE(*read);
@@ -31,7 +30,6 @@ TEST(FileIo, LargeFilesAreReadWholeWithTheirPadding) {
   ASSERT_TRUE(missing);
   EXPECT_FALSE(*missing);
   EXPECT_FALSE(read_whole_file(dir));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
 #include <set>
-#include <sstream>
 
 #include "app/app_state.h"
 #include "app/runtime.h"
@@ -16,8 +12,10 @@
 #include "library/library_store.h"
 #include "library/new_item.h"
 #include "platform/fake/fake_app.h"
-#include "shell/dispatcher.h"
 #include "shell/setup_app.h"
+#include "support/command_harness.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace tessary {
 namespace {
@@ -35,54 +33,36 @@ Item make_item(std::string id, std::string url, std::string created,
 
 // A library on real files in a temporary folder, commands called through the dispatcher.
 struct LibraryCommands : ::testing::Test {
-  fs::path root;
-  fs::path dir;
+  TempDir root{"tessary-commands"};
+  fs::path dir = root / "Library";
   platform::FakeApp app;
   Runtime runtime{2};
   std::shared_ptr<AppState> state;
 
-  void SetUp() override {
-    char pattern[] = "/tmp/tessary-commands-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    dir = root / "Library";
-    app.pictures = root / "Pictures";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  void SetUp() override { app.pictures = root / "Pictures"; }
 
   void start(const std::vector<Item>& items, std::string_view collections = "") {
     fs::create_directories(dir);
-    std::ofstream(dir / "items.json", std::ios::binary) << items_pretty_text(items);
-    if (!collections.empty()) std::ofstream(dir / "collections.json") << collections;
-    state = make_app_state(root / "rules.json", nullptr, load_library(dir), Rules{});
+    write_file_text(dir / "items.json", items_pretty_text(items));
+    if (!collections.empty()) write_file_text(dir / "collections.json", collections);
+    state = make_app_state(app, root / "rules.json", nullptr, load_library(dir), Rules{});
   }
 
   Result<Json> call(std::string name, Json args = Json::object()) {
-    CommandContext ctx{app, state, runtime, "main"};
-    std::optional<Result<Json>> got;
-    Invocation inv{std::move(name), std::move(args), "main",
-                   ReplyChannel([&](Result<Json> r) { got = std::move(r); })};
-    EXPECT_TRUE(handle_invoke(ctx, std::move(inv)));
+    auto got =
+        call_command(CommandContext{app, state, runtime, "main"}, std::move(name), std::move(args));
     EXPECT_TRUE(got.has_value());
     if (!got) return fail("no reply");
     if (*got) return Json::parse(json_reply_text(**got));
     return *got;
   }
 
-  std::string file(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string file(const std::string& name) { return read_file_text(dir / name); }
   std::vector<Item> items_on_disk() { return read_items_text(file("items.json")).value(); }
   std::size_t changes() { return app.events_named("library-changed").size(); }
   void media_file(const std::string& relative, std::size_t size) {
     fs::create_directories((dir / relative).parent_path());
-    std::ofstream(dir / relative, std::ios::binary) << std::string(size, 'x');
+    write_file_text(dir / relative, std::string(size, 'x'));
   }
 };
 
@@ -313,34 +293,63 @@ TEST_F(LibraryCommands, StorageFiguresCountEachFileOnce) {
   EXPECT_EQ((*info)["picturesDir"], "/pics");
 }
 
-TEST_F(LibraryCommands, AFailedSaveFailsTheCommandWithItsCause) {
-  start({make_item("a", "u1", "2024-01-01T00:00:00Z")});
-  fs::create_directories(dir / "items.json.tmp");
-  fs::create_directories(dir / "collections.json.tmp");
-  auto r = call("update_item", {{"id", "a"}, {"patch", {{"title", "新"}}}});
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("无法保存收藏：")) << r.error();
-  EXPECT_EQ(state->library_store->lock()->items[0].title, "新");
-  EXPECT_EQ(changes(), 1u);
+TEST_F(LibraryCommands, AFailedSaveFailsTheCommandAndTakesNoEffect) {
+  Item failed = make_item("b", "u2", "2099-01-01T00:00:00Z");
+  failed.status = ItemStatus::Failed;
+  failed.error = "网络错误";
+  start({make_item("a", "u1", "2024-01-01T00:00:00Z"), failed});
+  const std::string items_before = file("items.json");
+  const std::vector<Item> memory_before = state->library_store->lock()->items;
+  fs::create_directories(dir / "media" / "a");
+  write_file_text(dir / "media" / "a" / "1.jpg", "jpeg");
+  fs::create_directories(dir / "items.json.tmp" / "x");
+  fs::create_directories(dir / "collections.json.tmp" / "x");
+
+  const std::pair<const char*, Json> calls[] = {
+      {"update_item", {{"id", "a"}, {"patch", {{"title", "新"}}}}},
+      {"strip_item_hashtags", {{"id", "a"}}},
+      {"delete_item", {{"id", "a"}}},
+      {"retry_item", {{"id", "b"}}},
+      {"retry_failures", Json::object()},
+      {"clear_library", Json::object()},
+  };
+  for (const auto& [name, args] : calls) {
+    auto r = call(name, args);
+    ASSERT_FALSE(r) << name;
+    EXPECT_TRUE(r.error().starts_with("无法保存收藏：")) << name << ": " << r.error();
+    EXPECT_EQ(state->library_store->lock()->items, memory_before) << name;
+  }
+  EXPECT_TRUE(fs::exists(dir / "media" / "a" / "1.jpg"));
   auto tag = call("create_tag", {{"name", "x"}});
   ASSERT_FALSE(tag);
   EXPECT_TRUE(tag.error().starts_with("无法保存文件夹和标签：")) << tag.error();
-  EXPECT_TRUE(call("retry_failures").error().starts_with("无法保存收藏："));
+  auto folders = call("library_info");
+  ASSERT_TRUE(folders);
+  EXPECT_EQ((*folders)["tags"].dump(), "[]");
+
+  // Later successful saves do not carry the refused changes with them.
+  fs::remove_all(dir / "items.json.tmp");
+  fs::remove_all(dir / "collections.json.tmp");
+  EXPECT_EQ(file("items.json"), items_before);
+  ASSERT_TRUE(call("update_item", {{"id", "b"}, {"patch", {{"favorite", true}}}}));
+  auto on_disk = items_on_disk();
+  ASSERT_EQ(on_disk.size(), 2u);
+  EXPECT_EQ(on_disk[0], memory_before[0]);
+  EXPECT_TRUE(on_disk[1].favorite);
+  EXPECT_EQ(on_disk[1].status, ItemStatus::Failed);
+  EXPECT_TRUE(fs::exists(dir / "media"));
 }
 
 TEST_F(LibraryCommands, AnUnreadableLibraryIsKeptAsideNotOverwritten) {
   fs::create_directories(dir);
-  std::ofstream(dir / "items.json") << "[{\"broken\":";
-  state = make_app_state(root / "rules.json", nullptr, load_library(dir), Rules{});
+  write_file_text(dir / "items.json", "[{\"broken\":");
+  state = make_app_state(app, root / "rules.json", nullptr, load_library(dir), Rules{});
   ASSERT_TRUE(call("delete_item", {{"id", "x"}}));
   EXPECT_EQ(file("items.json"), "[]");
   bool kept = false;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.path().filename().string().starts_with("items.unreadable-")) {
-      std::ifstream in(e.path());
-      std::stringstream s;
-      s << in.rdbuf();
-      kept = s.str() == "[{\"broken\":";
+      kept = read_file_text(e.path()) == "[{\"broken\":";
     }
   }
   EXPECT_TRUE(kept);

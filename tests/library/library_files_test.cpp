@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fstream>
-#include <sstream>
 
 #include "library/item_json.h"
 #include "library/library_files.h"
 #include "library/media_dir.h"
 #include "library/new_item.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace tessary {
 namespace {
@@ -14,27 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempLibrary : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    char pattern[] = "/tmp/tessary-library-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = fs::path(pattern) / "Library";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir, fs::perms::owner_all, ignored);
-    fs::remove_all(dir.parent_path(), ignored);
-  }
+  TempDir root{"tessary-library"};
+  fs::path dir = root / "Library";
   void write(const std::string& name, std::string_view text) {
     fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << text;
+    write_file_text(dir / name, text);
   }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) { return read_file_text(dir / name); }
   std::vector<std::string> names_starting(std::string_view prefix) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -45,7 +31,7 @@ struct TempLibrary : ::testing::Test {
   }
   void media_file(const std::string& id, const std::string& name = "1.jpg") {
     fs::create_directories(dir / "media" / id);
-    std::ofstream(dir / "media" / id / name) << "x";
+    write_file_text(dir / "media" / id / name, "x");
   }
 };
 
@@ -177,8 +163,8 @@ TEST_F(TempLibrary, AFailedWriteIsReportedAndKeepsTheOldFile) {
   LibraryData library = load_library(dir);
   library.items.push_back(item("n", "https://x.com/n"));
   // A folder in the way of the temporary files makes both writes fail, for root too.
-  fs::create_directories(dir / "items.json.tmp");
-  fs::create_directories(dir / "collections.json.tmp");
+  fs::create_directories(dir / "items.json.tmp" / "x");
+  fs::create_directories(dir / "collections.json.tmp" / "x");
   auto saved = save_items(library);
   auto collections_saved = save_collections(library);
   ASSERT_FALSE(saved);

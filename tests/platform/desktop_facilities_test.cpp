@@ -2,7 +2,6 @@
 // (Xvfb in CI), pressed with xdotool, and the indicator's GTK menu.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "settings/settings.h"
 #include "shell/hotkey.h"
 #include "shell/setup_app.h"
+#include "support/temp_dir.h"
 
 namespace tessary::platform {
 namespace {
@@ -70,7 +70,7 @@ class DesktopApp final : public AppHandle {
 };
 
 struct GlobalShortcutTest : ::testing::Test {
-  std::filesystem::path root;
+  TempDir root{"tessary-shortcut"};
   DesktopApp app;
   Runtime runtime{1};
   std::shared_ptr<AppState> state;
@@ -80,10 +80,8 @@ struct GlobalShortcutTest : ::testing::Test {
     if (!have_program("xdotool") || !have_program("xclip"))
       GTEST_SKIP() << "xdotool or xclip missing";
     ASSERT_TRUE(g_main_context_acquire(nullptr));
-    char pattern[] = "/tmp/tessary-shortcut-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    state = make_app_state(root / "rules.json", nullptr, load_library(root / "Library"), Rules{});
+    state =
+        make_app_state(app, root / "rules.json", nullptr, load_library(root / "Library"), Rules{});
     app.shortcuts().set_handler([this](const std::string& shortcut) {
       on_global_shortcut(CommandContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
     });
@@ -97,8 +95,6 @@ struct GlobalShortcutTest : ::testing::Test {
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "", -1);
     runtime.join();
     g_main_context_release(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
   }
 
   std::vector<std::string> notices() {

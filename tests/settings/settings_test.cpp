@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "settings/settings_fields.h"
 #include "settings/settings_file.h"
 #include "settings/settings_reader.h"
 #include "settings/settings_writer.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace tessary {
 namespace {
@@ -314,28 +314,15 @@ TEST(SettingsReader, ValueCases) {
 }
 
 struct SettingsDir : ::testing::Test {
-  std::filesystem::path dir;
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("tessary-settings-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  static std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  TempDir temp{"tessary-settings"};
+  const std::filesystem::path& dir = temp.path();
 };
 
 TEST_F(SettingsDir, SaveWritesThroughATemporaryFileAndReadsBack) {
   const Settings settings = unusual_settings();
-  std::ofstream(dir / "settings.json") << "old";
+  write_file_text(dir / "settings.json", "old");
   save_settings_file(dir, settings);
-  EXPECT_EQ(slurp(dir / "settings.json"), settings_file_text(settings));
+  EXPECT_EQ(read_file_text(dir / "settings.json"), settings_file_text(settings));
   EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.tmp"));
   auto back = read_settings_file(dir / "settings.json");
   ASSERT_TRUE(back) << back.error();
@@ -350,20 +337,22 @@ TEST_F(SettingsDir, FailedWritesAreDroppedOrReported) {
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("settings.json.tmp"), std::string::npos) << r.error();
 
-  // A failed rename leaves the temporary file behind.
+  // A failed rename names the file, removes the temporary file and leaves what is in the way.
   std::filesystem::create_directories(dir / "settings.json" / "blocker");
   r = write_settings_file(dir, settings);
   ASSERT_FALSE(r);
-  EXPECT_EQ(slurp(dir / "settings.json.tmp"), settings_file_text(settings));
+  EXPECT_TRUE(r.error().starts_with((dir / "settings.json").string() + ": ")) << r.error();
+  EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.tmp"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "settings.json" / "blocker"));
 }
 
 TEST_F(SettingsDir, UnreadableOrInvalidFilesFail) {
   EXPECT_FALSE(read_settings_file(dir / "settings.json"));
-  std::ofstream(dir / "settings.json") << "{\"language\": \"en\"}\n";
+  write_file_text(dir / "settings.json", "{\"language\": \"en\"}\n");
   auto ok = read_settings_file(dir / "settings.json");
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(ok->language, "en");
-  std::ofstream(dir / "settings.json") << "{\"language\": \"en\"}\nx";
+  write_file_text(dir / "settings.json", "{\"language\": \"en\"}\nx");
   EXPECT_FALSE(read_settings_file(dir / "settings.json"));
 }
 

@@ -15,7 +15,7 @@ namespace {
 struct CloseRule : ::testing::Test {
   platform::FakeApp app;
   std::shared_ptr<AppState> state =
-      make_app_state("/tmp/rules.json", nullptr, LibraryData{}, Rules{});
+      make_app_state(app, "/tmp/rules.json", nullptr, LibraryData{}, Rules{});
   void SetUp() override {
     ASSERT_TRUE(app.create({.label = "main", .page = "index.html", .title = "Tessary"}));
     ASSERT_TRUE(app.create({.label = "pet", .page = "pet.html", .title = "Tessary Pet"}));

@@ -3,15 +3,13 @@
 // way to call commands through the dispatcher.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 #include "library/capture_fixture.h"
 #include "library/library_store.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
-#include "shell/dispatcher.h"
+#include "support/command_harness.h"
 
 namespace tessary {
 
@@ -26,14 +24,10 @@ struct DesktopFixture : CaptureFixture {
   void store_settings(const Settings& s) { state->library_store->lock()->settings = s; }
   std::filesystem::path settings_path() { return settings_file_path(dir); }
 
-  // Calls a command on the main thread as the pages do; none when the name is unknown.
+  // Calls a command from the main window as the pages do; none when the name is unknown.
   std::optional<Result<Json>> call(std::string name, Json args = Json::object()) {
-    std::optional<Result<Json>> got;
-    Invocation inv{std::move(name), std::move(args), "main",
-                   ReplyChannel([&](Result<Json> r) { got = std::move(r); })};
-    if (!handle_invoke(CommandContext{app, state, runtime, "main"}, std::move(inv)))
-      return std::nullopt;
-    return got;
+    return call_command(CommandContext{app, state, runtime, "main"}, std::move(name),
+                        std::move(args));
   }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/fake/fake_app.h"
 #include "settings/settings_writer.h"
 #include "shell/setup_app.h"
+#include "support/command_harness.h"
 
 namespace tessary {
 namespace {
@@ -19,23 +20,11 @@ struct DispatchFixture : ::testing::Test {
   platform::FakeApp app;
   Runtime runtime{2};
   std::shared_ptr<AppState> state =
-      make_app_state("/tmp/rules.json", nullptr, LibraryData{}, Rules{});
+      make_app_state(app, "/tmp/rules.json", nullptr, LibraryData{}, Rules{});
   CommandContext ctx{app, state, runtime, "main"};
 
-  // Calls a command and waits for its one reply.
   std::optional<Result<Json>> call(std::string name, Json args = Json::object()) {
-    std::mutex m;
-    std::condition_variable cv;
-    std::optional<Result<Json>> got;
-    Invocation inv{std::move(name), std::move(args), "main", ReplyChannel([&](Result<Json> r) {
-                     std::lock_guard l(m);
-                     got = std::move(r);
-                     cv.notify_all();
-                   })};
-    if (!handle_invoke(ctx, std::move(inv))) return std::nullopt;
-    std::unique_lock l(m);
-    cv.wait_for(l, std::chrono::seconds(10), [&] { return got.has_value(); });
-    return got;
+    return call_command(ctx, std::move(name), std::move(args));
   }
 };
 
@@ -66,6 +55,25 @@ TEST_F(DispatchFixture, GetSettingsRepliesTheWholeRecordCompact) {
   ASSERT_TRUE(r && *r);
   EXPECT_NE((**r).dump().find(R"("shortcutTags":["收件箱","a\"b"],)"), std::string::npos);
   EXPECT_NE((**r).dump().find(R"("widgetRotationMinutes":4294967295,)"), std::string::npos);
+}
+
+TEST_F(DispatchFixture, RuntimeCommandsAnswerOnceTheirTaskRan) {
+  auto set = call("set_secret", {{"name", "ai-key"}, {"value", "  sk-1  "}});
+  ASSERT_TRUE(set && *set) << (set ? set->error() : "unknown");
+  EXPECT_EQ(**set, Json(nullptr));
+  EXPECT_EQ(app.secrets.at("ai-key"), "sk-1");
+
+  auto status = call("secret_status");
+  ASSERT_TRUE(status && *status);
+  EXPECT_EQ((**status)["ai-key"], true);
+  EXPECT_EQ((**status)["webdav-password"], false);
+
+  auto refused = call("set_secret", {{"name", "no-such-key"}, {"value", "x"}});
+  ASSERT_TRUE(refused && !*refused);
+  EXPECT_EQ(refused->error(), "未知的密钥名称");
+  auto missing = call("set_secret", {{"value", "x"}});
+  ASSERT_TRUE(missing && !*missing);
+  EXPECT_EQ(missing->error(), Args(Json::object(), "set_secret").text("name").error());
 }
 
 TEST(CommandArgs, ErrorTexts) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "common/json.h"
@@ -21,6 +23,17 @@ std::optional<std::string> normalized(std::string_view input) {
   auto url = parse_url(input);
   if (!url) return std::nullopt;
   return url->serialize();
+}
+
+void expect_normal_forms(std::span<const Case> cases) {
+  for (const auto& c : cases) {
+    auto got = normalized(c.input);
+    if (c.expected) {
+      EXPECT_EQ(got, std::optional<std::string>(c.expected)) << c.input;
+    } else {
+      EXPECT_EQ(got, std::nullopt) << c.input;
+    }
+  }
 }
 
 TEST(UrlTest, SerialisesTheNormalForm) {
@@ -90,24 +103,60 @@ TEST(UrlTest, SerialisesTheNormalForm) {
       {"file:///C|/x", "file:///C:/x"},
       {"file://localhost/x", "file:///x"},
   };
-  for (const auto& c : cases) {
-    auto got = normalized(c.input);
-    if (c.expected) {
-      EXPECT_EQ(got, std::optional<std::string>(c.expected)) << c.input;
-    } else {
-      EXPECT_EQ(got, std::nullopt) << c.input;
-    }
-  }
+  expect_normal_forms(cases);
 }
 
-TEST(UrlTest, InternationalLabelsFollowIdna2008) {
-  // Symbols and hyphens at the ends of an internationalised label are refused, while plain ASCII
-  // labels keep every character that a host may hold.
-  EXPECT_EQ(normalized("http://a{b}中.com/"), std::nullopt);
-  EXPECT_EQ(normalized("http://-例.com/"), std::nullopt);
-  EXPECT_EQ(normalized("http://a{b}.例.com/"), "http://a{b}.xn--fsq.com/");
-  EXPECT_EQ(normalized("http://-fo\u00ADo-.com/"), "http://-foo-.com/");
-  EXPECT_EQ(normalized("http://-Ｆoo-.com/"), "http://-foo-.com/");
+TEST(UrlTest, InternationalLabelsFollowUts46) {
+  const Case cases[] = {
+      // Emoji and symbols are valid labels; some symbols map to ASCII.
+      {"http://😀.com/", "http://xn--e28h.com/"},
+      {"http://★.com/", "http://xn--p3h.com/"},
+      {"http://❤️.com/", "http://xn--qei.com/"},
+      {"http://⑴.com/", "http://(1).com/"},
+      {"http://⒈.com/", nullptr},
+      // ASCII symbols and hyphens anywhere in a label, international or not; no length limits.
+      {"http://a{b}中.com/", "http://xn--a{b}-3f5f.com/"},
+      {"http://a{b}.例.com/", "http://a{b}.xn--fsq.com/"},
+      {"http://-例.com/", "http://xn----lb7a.com/"},
+      {"http://例-.com/", "http://xn----kb7a.com/"},
+      {"http://ab--例.com/", "http://xn--ab---3u6f.com/"},
+      {"http://-fo\u00ADo-.com/", "http://-foo-.com/"},
+      {"http://-Ｆoo-.com/", "http://-foo-.com/"},
+      {"http://例..com/", "http://xn--fsq..com/"},
+      {"http://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa例.com/",
+       "http://"
+       "xn--aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa-f468i.com/"},
+      // Joiners only after a virama; no combining mark first; right-to-left labels by the bidi
+      // rule.
+      {"http://क्\u200Dष.com/", "http://xn--11b2ezcw70k.com/"},
+      {"http://a\u200Db.com/", nullptr},
+      {"http://\u0301a.com/", nullptr},
+      {"http://abc.שלום/", "http://abc.xn--9dbne9b/"},
+      {"http://אa.com/", nullptr},
+      // A-labels must decode.
+      {"http://XN--E28H.com/", "http://xn--e28h.com/"},
+      {"http://xn--1ug.com/", nullptr},
+  };
+  expect_normal_forms(cases);
+}
+
+// Rules that Node 20's URL applies to some labels only (its results would be the URLs in the
+// comments); UTS #46 refuses each of these names.
+TEST(UrlTest, BidiJoinerAndALabelRulesHoldForEveryLabel) {
+  const Case cases[] = {
+      // A name with a right-to-left label holds only labels that pass the bidi rule.
+      {"http://0à.א/", nullptr},       // http://xn--0-sfa.xn--4db/
+      {"http://1.א/", nullptr},        // http://1.xn--4db/
+      {"http://a{b}.שלום/", nullptr},  // http://a{b}.xn--9dbne9b/
+      {"http://😀.שלום/", nullptr},     // http://xn--e28h.xn--9dbne9b/
+      {"http://aא.com/", nullptr},     // http://xn--a-0hc.com/
+      // Every joiner of a label, not just the first, follows a virama.
+      {"http://क्\u200Dष\u200Da.com/", nullptr},  // http://xn--a-tud6hsdu96lba.com/
+      // An A-label stands for a label that is not all ASCII, in well-formed Punycode.
+      {"http://xn--ascii-.com/", nullptr},  // http://xn--ascii-.com/
+      {"http://xn---e28h.com/", nullptr},   // http://xn---e28h.com/
+  };
+  expect_normal_forms(cases);
 }
 
 TEST(UrlTest, HostTextIsTheSerialisedHost) {
@@ -135,9 +184,9 @@ TEST(UrlTest, AgreesWithNodeOnGeneratedInputs) {
   ASSERT_TRUE(std::filesystem::exists(script)) << script;
   int compared = 0;
   std::string mismatches;
-  for (int seed : {1, 2, 3}) {
+  for (int seed : {1, 2, 3, 4}) {
     std::string command =
-        node.string() + " '" + script.string() + "' " + std::to_string(seed) + " 200";
+        node.string() + " '" + script.string() + "' " + std::to_string(seed) + " 250";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     std::string output;
@@ -154,16 +203,14 @@ TEST(UrlTest, AgreesWithNodeOnGeneratedInputs) {
       if (!line["href"].is_null()) expected = line["href"].get<std::string>();
       auto got = normalized(input);
       ++compared;
-      // Two known differences: libidn2 applies IDNA2008, which refuses some labels that UTS 46
-      // accepts, and Node 20 leaves some dot segments unresolved.
-      if (got != expected && line.value("idna2008", false) && !got) continue;
+      // Node 20 leaves some dot segments unresolved.
       if (got != expected && line.value("dotSegment", false) && got) continue;
       if (got != expected)
         mismatches += Json(input).dump() + " node=" + expected.value_or("<fail>") +
                       " ours=" + got.value_or("<fail>") + "\n";
     }
   }
-  EXPECT_EQ(compared, 600);
+  EXPECT_EQ(compared, 1000);
   EXPECT_EQ(mismatches, "");
 }
 

@@ -1,10 +1,11 @@
 #include "web/asset_scope.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace tessary {
 namespace {
@@ -23,9 +24,7 @@ struct AssetScopeTest : ::testing::Test {
     fs::create_symlink(outside, app_data / "Library/media/dir-out");
     fs::create_symlink(app_data / "settings.json", app_data / "Library/link-in.json");
   }
-  ~AssetScopeTest() override { fs::remove_all(root); }
-
-  static void write(const fs::path& p) { std::ofstream(p) << "data"; }
+  static void write(const fs::path& p) { write_file_text(p, "data"); }
   // The path part of convertFileSrc(path): "/" + encodeURIComponent(path).
   static std::string request(const std::string& path) {
     std::string out = "/";
@@ -41,7 +40,7 @@ struct AssetScopeTest : ::testing::Test {
     return out;
   }
 
-  fs::path root = fs::temp_directory_path() / ("tessary-asset-scope-" + std::to_string(::getpid()));
+  TempDir root{"tessary-asset-scope"};
   fs::path app_data = root / "data/com.tolvereen.tessary.desktop";
   fs::path outside = root / "data/other";
 };

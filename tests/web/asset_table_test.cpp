@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
 #include "web/asset_table.h"
 #include "web/page_assets.h"
 
@@ -138,8 +137,8 @@ TEST(EmbeddedAssets, AreThePageBuild) {
     if (!entry.is_regular_file()) continue;
     const std::string path = "/" + fs::relative(entry.path(), dist).generic_string();
     built.insert(path);
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string file = read_file_text(entry.path());
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
     auto found = table.find_asset(path);
     ASSERT_TRUE(found) << path;
     EXPECT_EQ(*found, bytes) << path;

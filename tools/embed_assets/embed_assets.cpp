@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
        it.increment(ec)) {
     if (!it->is_regular_file()) continue;
     Entry entry;
-    entry.path = "/" + fs::relative(it->path(), dist).generic_string();
+    entry.path = (fs::path("/") / fs::relative(it->path(), dist)).generic_string();
     std::vector<std::uint8_t> bytes;
     if (!read_file(it->path(), bytes)) {
       std::fprintf(stderr, "embed_assets: cannot read %s\n", it->path().c_str());

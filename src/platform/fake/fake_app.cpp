@@ -28,46 +28,67 @@ bool FakeApp::exists(const std::string& label) const {
   return window_records.contains(label);
 }
 
-#define FAKE_WINDOW_OP(name, body)          \
-  {                                         \
-    std::lock_guard l(mutex);               \
-    auto found = window(name);              \
-    if (!found) return fail(found.error()); \
-    FakeWindow& win = **found;              \
-    body;                                   \
-    return {};                              \
-  }
+template <class F>
+Result<void> FakeApp::with_window(const std::string& label, F&& op) {
+  std::lock_guard l(mutex);
+  auto found = window(label);
+  if (!found) return fail(found.error());
+  op(**found);
+  return {};
+}
 
-Result<void> FakeApp::show(const std::string& label) FAKE_WINDOW_OP(
-    label, win.visible = true) Result<void> FakeApp::hide(const std::string& label)
-    FAKE_WINDOW_OP(label,
-                   win.visible = false) Result<void> FakeApp::unminimize(const std::string& label)
-        FAKE_WINDOW_OP(label,
-                       win.minimized = false) Result<void> FakeApp::focus(const std::string& label)
-            FAKE_WINDOW_OP(label, win.focused = true) Result<void> FakeApp::set_size(
-                const std::string& label, int width,
-                int height) FAKE_WINDOW_OP(label,
-                                           (win.spec.width = width, win.spec.height = height))
-                Result<void> FakeApp::set_position(const std::string& label, Position p)
-                    FAKE_WINDOW_OP(label, win.position = p) Result<void> FakeApp::set_theme(
-                        const std::string& label, Theme t)
-                        FAKE_WINDOW_OP(label, win.theme = t) Result<void> FakeApp::start_dragging(
-                            const std::string& label) FAKE_WINDOW_OP(label, ++win.dragging)
-                            Result<void> FakeApp::toggle_maximize(const std::string& label)
-                                FAKE_WINDOW_OP(label, win.maximized = !win.maximized)
-                                    Result<void> FakeApp::set_always_on_top(
-                                        const std::string& label,
-                                        bool on) FAKE_WINDOW_OP(label, win.always_on_top = on)
-                                        Result<void> FakeApp::set_on_all_workspaces(
-                                            const std::string& label,
-                                            bool on) FAKE_WINDOW_OP(label, win.all_workspaces = on)
-                                            Result<void> FakeApp::set_icon(const std::string& label,
-                                                                           const RgbaImage& icon)
-                                                FAKE_WINDOW_OP(label, win.icon = icon)
-#undef FAKE_WINDOW_OP
+Result<void> FakeApp::show(const std::string& label) {
+  return with_window(label, [](FakeWindow& win) { win.visible = true; });
+}
 
-                                                    Result<void> FakeApp::close(
-                                                        const std::string& label) {
+Result<void> FakeApp::hide(const std::string& label) {
+  return with_window(label, [](FakeWindow& win) { win.visible = false; });
+}
+
+Result<void> FakeApp::unminimize(const std::string& label) {
+  return with_window(label, [](FakeWindow& win) { win.minimized = false; });
+}
+
+Result<void> FakeApp::focus(const std::string& label) {
+  return with_window(label, [](FakeWindow& win) { win.focused = true; });
+}
+
+Result<void> FakeApp::set_size(const std::string& label, int width, int height) {
+  return with_window(label, [&](FakeWindow& win) {
+    win.spec.width = width;
+    win.spec.height = height;
+  });
+}
+
+Result<void> FakeApp::set_position(const std::string& label, Position p) {
+  return with_window(label, [&](FakeWindow& win) { win.position = p; });
+}
+
+Result<void> FakeApp::set_theme(const std::string& label, Theme t) {
+  return with_window(label, [&](FakeWindow& win) { win.theme = t; });
+}
+
+Result<void> FakeApp::start_dragging(const std::string& label) {
+  return with_window(label, [](FakeWindow& win) { ++win.dragging; });
+}
+
+Result<void> FakeApp::toggle_maximize(const std::string& label) {
+  return with_window(label, [](FakeWindow& win) { win.maximized = !win.maximized; });
+}
+
+Result<void> FakeApp::set_always_on_top(const std::string& label, bool on) {
+  return with_window(label, [&](FakeWindow& win) { win.always_on_top = on; });
+}
+
+Result<void> FakeApp::set_on_all_workspaces(const std::string& label, bool on) {
+  return with_window(label, [&](FakeWindow& win) { win.all_workspaces = on; });
+}
+
+Result<void> FakeApp::set_icon(const std::string& label, const RgbaImage& icon) {
+  return with_window(label, [&](FakeWindow& win) { win.icon = icon; });
+}
+
+Result<void> FakeApp::close(const std::string& label) {
   std::lock_guard l(mutex);
   if (window_records.erase(label) == 0) return fail("window not found: " + label);
   return {};

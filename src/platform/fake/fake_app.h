@@ -170,6 +170,9 @@ class FakeApp final : public AppHandle,
 
  private:
   Result<FakeWindow*> window(const std::string& label);
+  // Runs `op` on the record of window `label` under the lock; fails when there is none.
+  template <class F>
+  Result<void> with_window(const std::string& label, F&& op);
   std::deque<std::function<void()>> posted_;
 };
 

@@ -312,45 +312,67 @@ bool LinuxApp::exists(const std::string& label) const {
   return find(label) != nullptr;
 }
 
-#define LINUX_WINDOW_OP(label, body)                                \
-  {                                                                 \
-    Window* w = find(label);                                        \
-    if (!w) return fail("window not found: " + std::string(label)); \
-    body;                                                           \
-    return {};                                                      \
-  }
+template <class F>
+Result<void> LinuxApp::with_window(const std::string& label, F&& op) {
+  Window* w = find(label);
+  if (!w) return fail("window not found: " + label);
+  op(w->window);
+  return {};
+}
 
-Result<void> LinuxApp::show(const std::string& label)
-    LINUX_WINDOW_OP(label, gtk_widget_show(GTK_WIDGET(w->window))) Result<void> LinuxApp::hide(
-        const std::string& label) LINUX_WINDOW_OP(label, gtk_widget_hide(GTK_WIDGET(w->window)))
-        Result<void> LinuxApp::unminimize(const std::string& label) LINUX_WINDOW_OP(
-            label,
-            gtk_window_deiconify(w->window)) Result<void> LinuxApp::focus(const std::string& label)
-            LINUX_WINDOW_OP(label, gtk_window_present(w->window)) Result<void> LinuxApp::close(
-                const std::string& label)
-                LINUX_WINDOW_OP(label, gtk_window_close(w->window)) Result<void> LinuxApp::set_size(
-                    const std::string& label, int width,
-                    int height) LINUX_WINDOW_OP(label, gtk_window_resize(w->window, width, height))
-                    Result<void> LinuxApp::set_position(const std::string& label, Position p)
-                        LINUX_WINDOW_OP(label, gtk_window_move(w->window, p.x, p.y))
-                            Result<void> LinuxApp::set_always_on_top(const std::string& label,
-                                                                     bool on)
-                                LINUX_WINDOW_OP(label, gtk_window_set_keep_above(w->window, on))
-                                    Result<void> LinuxApp::set_on_all_workspaces(
-                                        const std::string& label,
-                                        bool on) LINUX_WINDOW_OP(label,
-                                                                 on ? gtk_window_stick(w->window)
-                                                                    : gtk_window_unstick(w->window))
-                                        Result<void> LinuxApp::toggle_maximize(
-                                            const std::string& label)
-                                            LINUX_WINDOW_OP(label,
-                                                            gtk_window_is_maximized(w->window)
-                                                                ? gtk_window_unmaximize(w->window)
-                                                                : gtk_window_maximize(w->window))
-#undef LINUX_WINDOW_OP
+Result<void> LinuxApp::show(const std::string& label) {
+  return with_window(label, [](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
+}
 
-                                                Result<Position> LinuxApp::outer_position(
-                                                    const std::string& label) const {
+Result<void> LinuxApp::hide(const std::string& label) {
+  return with_window(label, [](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
+}
+
+Result<void> LinuxApp::unminimize(const std::string& label) {
+  return with_window(label, [](GtkWindow* window) { gtk_window_deiconify(window); });
+}
+
+Result<void> LinuxApp::focus(const std::string& label) {
+  return with_window(label, [](GtkWindow* window) { gtk_window_present(window); });
+}
+
+Result<void> LinuxApp::close(const std::string& label) {
+  return with_window(label, [](GtkWindow* window) { gtk_window_close(window); });
+}
+
+Result<void> LinuxApp::set_size(const std::string& label, int width, int height) {
+  return with_window(label, [&](GtkWindow* window) { gtk_window_resize(window, width, height); });
+}
+
+Result<void> LinuxApp::set_position(const std::string& label, Position p) {
+  return with_window(label, [&](GtkWindow* window) { gtk_window_move(window, p.x, p.y); });
+}
+
+Result<void> LinuxApp::set_always_on_top(const std::string& label, bool on) {
+  return with_window(label, [&](GtkWindow* window) { gtk_window_set_keep_above(window, on); });
+}
+
+Result<void> LinuxApp::set_on_all_workspaces(const std::string& label, bool on) {
+  return with_window(label, [&](GtkWindow* window) {
+    if (on) {
+      gtk_window_stick(window);
+    } else {
+      gtk_window_unstick(window);
+    }
+  });
+}
+
+Result<void> LinuxApp::toggle_maximize(const std::string& label) {
+  return with_window(label, [](GtkWindow* window) {
+    if (gtk_window_is_maximized(window)) {
+      gtk_window_unmaximize(window);
+    } else {
+      gtk_window_maximize(window);
+    }
+  });
+}
+
+Result<Position> LinuxApp::outer_position(const std::string& label) const {
   Window* w = find(label);
   if (!w) return fail("window not found: " + label);
   Position p;

@@ -119,6 +119,9 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   void deliver(const std::string& label, const std::string& event, const Json& payload);
   WebKitWebContext* web_context();
   Window* find(const std::string& label) const;
+  // Runs `op` on the GTK window labelled `label`; fails when there is none.
+  template <class F>
+  Result<void> with_window(const std::string& label, F&& op);
 
   LinuxAppOptions options_;
   GtkApplication* application_ = nullptr;

@@ -1,0 +1,64 @@
+#include "platform/atomic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/file_system.h"
+
+namespace tessary::platform {
+namespace {
+
+// Writes all the bytes, then syncs and closes the file.
+FileResult<void> write_sync_close(FileSystem& files, OpenFile& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto written = files.write(file, bytes);
+    if (!written) return std::unexpected(std::move(written.error()));
+    // A write that takes nothing would take nothing again.
+    if (*written == 0) return file_failure(file.path, EIO);
+    bytes.remove_prefix(std::min(*written, bytes.size()));
+  }
+  if (auto synced = files.sync(file); !synced) return synced;
+  return files.close(file);
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+std::filesystem::path temporary_file_path(const std::filesystem::path& target) {
+  std::filesystem::path temporary = target;
+  temporary += ".tmp";
+  return temporary;
+}
+
+FileResult<void> write_file_atomically(const std::filesystem::path& target,
+                                       std::string_view bytes) {
+  FileSystem& files = file_system();
+  const std::filesystem::path temporary = temporary_file_path(target);
+  auto file = files.create(temporary);
+  if (!file) return std::unexpected(std::move(file.error()));
+  FileResult<void> done;
+  {
+    CloseOnExit closer(files, *file);
+    done = write_sync_close(files, *file, bytes);
+  }
+  if (done) done = files.rename(temporary, target);
+  if (!done) {
+    (void)files.remove(temporary);
+    return done;
+  }
+  return files.sync_folder(folder_of(target));
+}
+
+void remove_stale_temporaries(const std::filesystem::path& folder,
+                              std::initializer_list<std::string_view> file_names) {
+  FileSystem& files = file_system();
+  for (std::string_view name : file_names) {
+    (void)files.remove(temporary_file_path(folder / name));
+  }
+}
+
+}  // namespace tessary::platform

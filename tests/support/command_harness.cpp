@@ -1,0 +1,34 @@
+#include "support/command_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+
+#include "platform/invocation.h"
+#include "shell/dispatcher.h"
+
+namespace tessary {
+
+std::optional<Result<Json>> call_command(const CommandContext& ctx, std::string name, Json args) {
+  // Shared with the channel, so that a reply arriving after the wait gave up has somewhere to go.
+  auto reply = std::make_shared<std::promise<Result<Json>>>();
+  std::future<Result<Json>> answer = reply->get_future();
+  const std::string label(ctx.window_label);
+  Invocation invocation{name, std::move(args), label,
+                        ReplyChannel([reply](Result<Json> r) { reply->set_value(std::move(r)); })};
+  if (!handle_invoke(ctx, std::move(invocation))) return std::nullopt;
+  if (answer.wait_for(kCommandReplyTimeout) != std::future_status::ready) {
+    ADD_FAILURE() << "command " << name << " gave no reply within " << kCommandReplyTimeout.count()
+                  << " s";
+    return fail("no reply");
+  }
+  try {
+    return answer.get();
+  } catch (const std::future_error&) {
+    ADD_FAILURE() << "command " << name << " dropped its reply channel unanswered";
+    return fail("no reply");
+  }
+}
+
+}  // namespace tessary
