@@ -22,6 +22,7 @@
 #include "library/library_files.h"
 #include "library/library_store.h"
 #include "library/new_item.h"
+#include "platform/atomic_file.h"
 #include "platform/fake/fake_app.h"
 #include "shell/dispatcher.h"
 #include "shell/setup_app.h"
@@ -175,6 +176,53 @@ void BM_CaptureOne(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// A copy of a synthetic library in a folder of its own, for benchmarks that write to it.
+fs::path writable_copy(int count, std::string_view name) {
+  const fs::path source = synthetic_library(count);
+  const fs::path dir = fs::temp_directory_path() / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir / "media");
+  fs::copy_file(source / "items.json", dir / "items.json");
+  return dir;
+}
+
+// `update_item` end to end, as the main thread meets it: the change, serialising items.json,
+// writing and syncing the temporary file, the rename and the folder's sync.
+void BM_UpdateItem(benchmark::State& state) {
+  const fs::path dir = writable_copy(static_cast<int>(state.range(0)), "tessary-bench-update");
+  platform::FakeApp app;
+  Runtime runtime{1};
+  auto app_state = make_app_state(app, dir / "rules.json", nullptr, load_library(dir), Rules{});
+  const CommandContext ctx{app, app_state, runtime, "main"};
+  const std::string id = app_state->library_store->lock()->items[state.range(0) / 2].id;
+  int n = 0;
+  for (auto _ : state) {
+    std::optional<Result<Json>> reply;
+    Json args = {{"id", id}, {"patch", {{"title", "标题 " + std::to_string(++n)}}}};
+    handle_invoke(ctx, Invocation{"update_item", std::move(args), "main",
+                                  ReplyChannel([&](Result<Json> r) { reply = std::move(r); })});
+    if (!reply || !*reply) return state.SkipWithError("update_item failed");
+  }
+  state.counters["fileMB"] = static_cast<double>(fs::file_size(dir / "items.json")) / 1e6;
+  fs::remove_all(dir);
+}
+
+// The limit for BM_UpdateItem: the same bytes, already in memory, written and synced the same way
+// (temporary file, fsync, rename, fsync of the folder).
+void BM_WriteSameBytes(benchmark::State& state) {
+  const fs::path dir = writable_copy(static_cast<int>(state.range(0)), "tessary-bench-write");
+  std::string bytes;
+  {
+    std::ifstream in(dir / "items.json", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (auto _ : state) {
+    if (!platform::write_file_atomically(dir / "items.json", bytes)) return state.SkipWithError("write");
+  }
+  state.counters["fileMB"] = static_cast<double>(bytes.size()) / 1e6;
+  fs::remove_all(dir);
+}
+
 BENCHMARK(BM_LoadLibrary)->Arg(10'000)->Arg(100'000)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLibraryNewProcess)
     ->Arg(100'000)
@@ -187,6 +235,8 @@ BENCHMARK(BM_ListItemsReply)
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureOne)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSameBytes)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateItem)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessary

@@ -78,11 +78,11 @@ Result<void> replace_file(const std::filesystem::path& target, std::string_view 
   return {};
 }
 
-Result<void> set_file_aside(const std::filesystem::path& file) {
+Result<std::optional<std::filesystem::path>> set_file_aside(const std::filesystem::path& file) {
   FileSystem& files = platform::file_system();
   auto present = files.exists(file);
   if (!present) return fail(present.error().reason());
-  if (!*present) return {};
+  if (!*present) return std::optional<std::filesystem::path>();
   const std::string base = file.stem().string() + ".unreadable-" + local_stamp();
   const std::string extension = file.extension().string();
   for (int n = 1; n < 1000; ++n) {
@@ -92,13 +92,13 @@ Result<void> set_file_aside(const std::filesystem::path& file) {
     auto linked = files.link(file, aside);
     if (linked) {
       if (auto removed = files.remove(file); !removed) return fail(removed.error().reason());
-      return {};
+      return std::optional(aside);
     }
     if (linked.error().code == EEXIST) continue;
     // No hard links here: rename, still never onto a name that exists.
     if (auto taken = files.exists(aside); taken && *taken) continue;
     if (auto renamed = files.rename(file, aside); !renamed) return fail(renamed.error().reason());
-    return {};
+    return std::optional(aside);
   }
   return fail(std::generic_category().message(EEXIST));
 }

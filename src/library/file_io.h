@@ -20,7 +20,7 @@ Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& 
 Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes);
 
 // Moves an existing file aside as "<stem>.unreadable-<local %Y%m%d-%H%M%S><extension>" (a number
-// is added when that name is taken). Succeeds at once when the file no longer exists.
-Result<void> set_file_aside(const std::filesystem::path& file);
+// is added when that name is taken) and gives its new path; none when the file no longer exists.
+Result<std::optional<std::filesystem::path>> set_file_aside(const std::filesystem::path& file);
 
 }  // namespace tessary

@@ -1,6 +1,8 @@
 #pragma once
 // Everything behind `library_store`: the library folder, the items, the settings, the collections.
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "library/collections.h"
@@ -10,10 +12,13 @@
 namespace tessary {
 
 // How a library file fared at load. An unreadable file (present but not readable as its record)
-// is never replaced unseen: the first save moves it aside under a time-stamped name.
+// is never replaced unseen: it is moved aside under a time-stamped name at load, or, when that
+// fails, before the first save.
 struct FileLoad {
   bool unreadable = false;  // present at load but could not be read; the defaults stand in for it
   bool set_aside = false;   // the unreadable file has been moved aside
+  std::optional<std::filesystem::path> kept_as;  // where it was moved
+  std::string set_aside_error;                   // why it could not be moved at load
 };
 
 struct LibraryData {
@@ -23,6 +28,7 @@ struct LibraryData {
   Collections collections;
   FileLoad items_file;
   FileLoad collections_file;
+  FileLoad settings_file;
 };
 
 }  // namespace tessary

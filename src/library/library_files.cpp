@@ -6,7 +6,11 @@
 #include <system_error>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "library/file_io.h"
+#include "library/path_text.h"
+#include "platform/atomic_file.h"
 #include "library/item_json.h"
 #include "library/item_reader.h"
 #include "library/media_dir.h"
@@ -93,9 +97,23 @@ bool remove_duplicate_links(LibraryData& library) {
 
 Result<void> set_aside_if_unreadable(FileLoad& load, const std::filesystem::path& file) {
   if (!load.unreadable || load.set_aside) return {};
-  if (auto r = set_file_aside(file); !r) return fail(r.error());
+  auto aside = set_file_aside(file);
+  if (!aside) return fail(std::move(aside.error()));
   load.set_aside = true;
+  load.kept_as = std::move(*aside);
   return {};
+}
+
+// At load, an unreadable file goes aside at once, so that the user can be told where it is.
+void set_aside_at_load(FileLoad& load, const std::filesystem::path& file) {
+  if (auto moved = set_aside_if_unreadable(load, file); !moved) load.set_aside_error = moved.error();
+}
+
+std::string unreadable_file_notice(const FileLoad& load, std::string_view name) {
+  if (load.kept_as) {
+    return fmt::format("无法读取 {}，原文件已另存为 {}", name, path_text(load.kept_as->filename()));
+  }
+  return with_cause(fmt::format("无法读取 {}，也无法把它移到一旁", name), load.set_aside_error);
 }
 
 }  // namespace
@@ -114,10 +132,16 @@ LibraryData load_library(const std::filesystem::path& library_dir) {
     std::error_code ignored;
     std::filesystem::create_directories(media_root(library_dir), ignored);
   }
+  // What a write stopped half way left behind.
+  platform::remove_stale_temporaries(library_dir,
+                                     {"items.json", "collections.json", "settings.json"});
   load_items(library);
-  library.settings = load_settings_file(library_dir);
+  library.settings = load_settings_file(library_dir, &library.settings_file.unreadable);
   load_collections(library);
-  if (migrate_settings(library.settings)) save_settings_file(library.library_dir, library.settings);
+  set_aside_at_load(library.items_file, items_path(library));
+  set_aside_at_load(library.collections_file, collections_path(library));
+  set_aside_at_load(library.settings_file, settings_file_path(library_dir));
+  if (migrate_settings(library.settings)) (void)save_library_settings(library);
   if (remove_duplicate_links(library)) (void)save_items(library);
   for (Item& item : library.items) {
     if (item.status != ItemStatus::Pending) continue;
@@ -145,12 +169,32 @@ void set_items_saved_hook(ItemsSavedHook hook) {
 Result<void> save_items(LibraryData& library) {
   Result<void> written = set_aside_if_unreadable(library.items_file, items_path(library));
   if (written) written = replace_file(items_path(library), items_pretty_text(library.items));
+  if (!written) return written;
   if (const ItemsSavedHook& hook = items_saved_hook()) {
     if (auto journal = hook(library); !journal) {
       std::fprintf(stderr, "WebDAV: %s\n", journal.error().c_str());
     }
   }
   return written;
+}
+
+Result<void> save_library_settings(LibraryData& library) {
+  const std::filesystem::path path = settings_file_path(library.library_dir);
+  if (auto r = set_aside_if_unreadable(library.settings_file, path); !r) return r;
+  return write_settings_file(library.library_dir, library.settings);
+}
+
+std::vector<std::string> unreadable_file_notices(const LibraryData& library) {
+  std::vector<std::string> notices;
+  const std::pair<const FileLoad*, std::string_view> files[] = {
+      {&library.items_file, "items.json"},
+      {&library.collections_file, "collections.json"},
+      {&library.settings_file, "settings.json"},
+  };
+  for (const auto& [load, name] : files) {
+    if (load->unreadable) notices.push_back(unreadable_file_notice(*load, name));
+  }
+  return notices;
 }
 
 Result<void> save_collections(LibraryData& library) {

@@ -3,13 +3,20 @@
 #include <array>
 #include <utility>
 
+#include "platform/file_system.h"
 #include "settings/settings_file.h"
 
 namespace tessary {
 
-Settings load_settings_file(const std::filesystem::path& library_dir) {
-  auto settings = read_settings_file(settings_file_path(library_dir));
-  return settings ? std::move(*settings) : default_settings();
+Settings load_settings_file(const std::filesystem::path& library_dir, bool* unreadable) {
+  const std::filesystem::path path = settings_file_path(library_dir);
+  auto settings = read_settings_file(path);
+  if (settings) return std::move(*settings);
+  if (unreadable) {
+    auto present = platform::file_system().exists(path);
+    *unreadable = !present || *present;
+  }
+  return default_settings();
 }
 
 bool migrate_settings(Settings& settings) {

@@ -12,8 +12,9 @@ namespace tessary {
 inline constexpr std::string_view kForeignPetPrefix = "quorv:";
 
 // settings.json of the library folder; `default_settings` when absent or not readable as Settings
-// followed by nothing but white space.
-Settings load_settings_file(const std::filesystem::path& library_dir);
+// followed by nothing but white space. `unreadable` tells a file that is there but cannot be read
+// from one that is absent.
+Settings load_settings_file(const std::filesystem::path& library_dir, bool* unreadable = nullptr);
 
 // Renames old skin ids and clears a foreign pet reference; true when a value changed.
 bool migrate_settings(Settings& settings);

@@ -13,6 +13,8 @@
 #include "app/app_state.h"
 #include "app/runtime.h"
 #include "library/capture.h"
+#include "library/library_files.h"
+#include "library/library_store.h"
 #include "platform/linux/appindicator_tray.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_app.h"
@@ -123,6 +125,20 @@ void take_instance_lock(platform::AppHandle& app) {
   std::fprintf(stderr, "cannot lock the data folder: %s\n", locked.error().text.c_str());
 }
 
+// The library files that could not be read at start-up, told to the main page as "notice" once it
+// listens to notices.
+void announce_unreadable_files(platform::AppHandle& app, EventListeners& listeners,
+                               AppState& state) {
+  auto notices = std::make_shared<std::vector<std::string>>(
+      unreadable_file_notices(*state.library_store->lock()));
+  if (notices->empty()) return;
+  listeners.on_listen([&app, notices](std::string_view label, std::string_view event) {
+    if (label != "main" || event != "notice" || notices->empty()) return;
+    for (const std::string& notice : *notices) app.events().emit_to("main", "notice", Json(notice));
+    notices->clear();
+  });
+}
+
 }  // namespace
 
 [[noreturn]] void run(int argc, char** argv) {
@@ -195,6 +211,7 @@ void take_instance_lock(platform::AppHandle& app) {
       std::exit(1);
     }
     state = *ready;
+    announce_unreadable_files(app, calls.listeners(), *state);
   };
   // A second start hands its tessary: URLs to this instance and ends.
   auto on_remote_urls = [&](std::vector<std::string> urls) {

@@ -7,9 +7,9 @@
 #include "app/app_state.h"
 #include "app/page_events.h"
 #include "library/capture.h"
+#include "library/library_files.h"
 #include "library/library_store.h"
 #include "platform/app_handle.h"
-#include "settings/settings_file.h"
 #include "shell/app_icons.h"
 #include "shell/hotkey.h"
 #include "shell/pet_window.h"
@@ -28,7 +28,7 @@ Result<void> save_settings(const CommandContext& ctx, Settings settings) {
     auto library = state.library_store->lock();
     old = std::move(library->settings);
     library->settings = settings;
-    written = write_settings_file(library->library_dir, library->settings);
+    written = save_library_settings(*library);
   }
 
   if (old.syncProvider != settings.syncProvider || old.webdavAddress != settings.webdavAddress ||

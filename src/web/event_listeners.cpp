@@ -3,10 +3,14 @@
 namespace tessary {
 
 std::uint32_t EventListeners::listen(std::string_view label, std::string_view event) {
-  auto state = state_.lock();
-  const std::uint32_t id = state->next_id++;
-  auto window = state->by_window.try_emplace(std::string(label)).first;
-  window->second.try_emplace(std::string(event)).first->second.insert(id);
+  std::uint32_t id = 0;
+  {
+    auto state = state_.lock();
+    id = state->next_id++;
+    auto window = state->by_window.try_emplace(std::string(label)).first;
+    window->second.try_emplace(std::string(event)).first->second.insert(id);
+  }
+  if (on_listen_) on_listen_(label, event);
   return id;
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "library/item_json.h"
 #include "library/library_files.h"
 #include "library/media_dir.h"
 #include "library/new_item.h"
+#include "platform/fake/faulty_file_system.h"
+#include "settings/settings.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 
@@ -123,29 +127,81 @@ TEST_F(TempLibrary, InboxIsPutFirstInMemoryOnly) {
             "  \"tags\": [\n    \"t\"\n  ]\n}");
 }
 
-TEST_F(TempLibrary, UnreadableFilesAreSetAsideBeforeTheFirstSave) {
+TEST_F(TempLibrary, UnreadableFilesAreSetAsideAtLoadAndAnnounced) {
   const std::string bad_items = "[{\"id\":\"a\"}]";
   const std::string bad_collections = "{\"folders\":7}";
+  const std::string bad_settings = "{\"webdavAddress\": \"https://dav.example\", ";
   write("items.json", bad_items);
   write("collections.json", bad_collections);
+  write("settings.json", bad_settings);
   LibraryData library = load_library(dir);
   EXPECT_TRUE(library.items.empty());
   EXPECT_TRUE(library.items_file.unreadable);
   EXPECT_EQ(library.collections, default_collections());
-  EXPECT_EQ(read("items.json"), bad_items);
+  EXPECT_EQ(library.settings, default_settings());
+
+  const std::pair<const FileLoad*, std::pair<std::string, std::string>> files[] = {
+      {&library.items_file, {"items", bad_items}},
+      {&library.collections_file, {"collections", bad_collections}},
+      {&library.settings_file, {"settings", bad_settings}},
+  };
+  const std::vector<std::string> notices = unreadable_file_notices(library);
+  ASSERT_EQ(notices.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& [load, file] = files[i];
+    const auto aside = names_starting(file.first + ".unreadable-");
+    ASSERT_EQ(aside.size(), 1u) << file.first;
+    EXPECT_TRUE(aside[0].ends_with(".json"));
+    EXPECT_EQ(read(aside[0]), file.second);
+    EXPECT_FALSE(fs::exists(dir / (file.first + ".json")));
+    ASSERT_TRUE(load->kept_as);
+    EXPECT_EQ(load->kept_as->filename(), aside[0]);
+    EXPECT_EQ(notices[i], "无法读取 " + file.first + ".json，原文件已另存为 " + aside[0]);
+  }
 
   library.items.push_back(item("n", "https://x.com/n"));
   ASSERT_TRUE(save_items(library));
-  ASSERT_TRUE(save_items(library));
   ASSERT_TRUE(save_collections(library));
-  const auto items_aside = names_starting("items.unreadable-");
-  ASSERT_EQ(items_aside.size(), 1u);  // set aside once, not again at the second save
-  EXPECT_TRUE(items_aside[0].ends_with(".json"));
-  EXPECT_EQ(read(items_aside[0]), bad_items);
-  const auto collections_aside = names_starting("collections.unreadable-");
-  ASSERT_EQ(collections_aside.size(), 1u);
-  EXPECT_EQ(read(collections_aside[0]), bad_collections);
+  ASSERT_TRUE(save_library_settings(library));
+  EXPECT_EQ(names_starting("items.unreadable-").size(), 1u);  // set aside once, not at each save
   EXPECT_NE(read("items.json").find("\"n\""), std::string::npos);
+}
+
+TEST_F(TempLibrary, AFileThatCannotBeMovedAtLoadIsMovedBeforeTheFirstSave) {
+  write("items.json", "[1]");
+  platform::FaultyFileSystem files;
+  files.fail(platform::FileOperation::Link, EPERM);
+  files.fail(platform::FileOperation::Rename, EACCES);
+  LibraryData library = [&] {
+    platform::ScopedFileSystem scope(files);
+    return load_library(dir);
+  }();
+  EXPECT_TRUE(library.items_file.unreadable);
+  EXPECT_FALSE(library.items_file.set_aside);
+  EXPECT_EQ(unreadable_file_notices(library),
+            std::vector<std::string>{std::string("无法读取 items.json，也无法把它移到一旁：") +
+                                     std::strerror(EACCES)});
+  EXPECT_EQ(read("items.json"), "[1]");
+
+  ASSERT_TRUE(save_items(library));
+  const auto aside = names_starting("items.unreadable-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(read(aside[0]), "[1]");
+  EXPECT_EQ(read("items.json"), "[]");
+}
+
+TEST_F(TempLibrary, StaleTemporaryFilesAreRemovedAtLoad) {
+  write("items.json", "[]");
+  write("items.json.tmp", "[half");
+  write("settings.json.tmp", "");
+  write("collections.json.tmp", "{");
+  fs::create_directories(dir / "notes.json.tmp");
+  load_library(dir);
+  EXPECT_FALSE(fs::exists(dir / "items.json.tmp"));
+  EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+  EXPECT_FALSE(fs::exists(dir / "collections.json.tmp"));
+  EXPECT_TRUE(fs::exists(dir / "notes.json.tmp"));
+  EXPECT_EQ(read("items.json"), "[]");
 }
 
 TEST_F(TempLibrary, AReadableOrAbsentFileIsNotSetAside) {

@@ -61,7 +61,7 @@ Settings unusual_settings() {
         [&](auto member) {
           using T = std::remove_reference_t<decltype(s.*member)>;
           if constexpr (std::is_same_v<T, std::string>) {
-            s.*member = "v" + std::to_string(n) + " \"q\" \\ /\n\t\x01 收件箱 😀";
+            s.*member = std::string("v").append(std::to_string(n)) + " \"q\" \\ /\n\t\x01 收件箱 😀";
           } else if constexpr (std::is_same_v<T, bool>) {
             s.*member = !(s.*member);
           } else if constexpr (std::is_same_v<T, std::uint32_t>) {

@@ -28,7 +28,7 @@ Rgb background_of(std::string_view app_icon) {
 }
 
 TEST(AppIcons, SevenDistinctPicturesOf512SquareRgba) {
-  std::set<std::vector<std::uint8_t>> seen;
+  std::set<std::string> seen;
   for (const char* name : {"", "Cubo", "Dusk", "Night", "Crest", "Gleam", "Rainbow"}) {
     auto png = app_icon_png(name);
     ASSERT_FALSE(png.empty()) << name;
@@ -43,7 +43,7 @@ TEST(AppIcons, SevenDistinctPicturesOf512SquareRgba) {
     // A transparent margin around the rounded square.
     EXPECT_EQ(image->pixels[3], 0) << name;
     EXPECT_EQ(image->pixels[(512 * 256 + 2) * 4 + 3], 0) << name;
-    seen.insert(std::vector<std::uint8_t>(png.begin(), png.end()));
+    seen.insert(std::string(png.begin(), png.end()));
   }
   EXPECT_EQ(seen.size(), 7u);
 }

@@ -54,7 +54,8 @@ TEST_F(AssetScopeTest, ServesFilesBelowTheAppDataFolder) {
     EXPECT_EQ(*r, media);
   }
   // Unencoded slashes decode to the same path.
-  EXPECT_TRUE(resolve_asset_request(app_data, "/" + (app_data / "settings.json").string()));
+  EXPECT_TRUE(resolve_asset_request(
+      app_data, std::string("/").append((app_data / "settings.json").string())));
   // A link that stays inside the folder is followed.
   auto in = resolve_asset_request(app_data, request((app_data / "Library/link-in.json").string()));
   ASSERT_TRUE(in);
@@ -77,7 +78,7 @@ TEST_F(AssetScopeTest, RefusesEverythingElse) {
       request("/etc/passwd"),
       request("Library/media/abc/01 图.jpg"),  // relative
       request((app_data / "settings.json").string() + std::string("\0x", 2)),
-      "/" + (app_data / "settings.json%00").string(),
+      std::string("/").append((app_data / "settings.json%00").string()),
       "",
       "/",
   };

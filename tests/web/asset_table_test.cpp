@@ -135,7 +135,8 @@ TEST(EmbeddedAssets, AreThePageBuild) {
   std::set<std::string> built;
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
     if (!entry.is_regular_file()) continue;
-    const std::string path = "/" + fs::relative(entry.path(), dist).generic_string();
+    const std::string path =
+        std::string("/").append(fs::relative(entry.path(), dist).generic_string());
     built.insert(path);
     const std::string file = read_file_text(entry.path());
     const std::vector<std::uint8_t> bytes(file.begin(), file.end());
