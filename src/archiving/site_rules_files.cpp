@@ -1,9 +1,5 @@
 #include "archiving/site_rules_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,47 +10,10 @@
 #include "archiving/builtin_rules.h"
 #include "archiving/rules_document.h"
 #include "common/unicode_text.h"
+#include "platform/atomic_file.h"
 
 namespace tessary {
 namespace {
-
-std::string errno_text(int error) {
-  return std::system_category().message(error);
-}
-
-// Writes the whole text to a new file next to `path` and renames it over `path`.
-Result<void> replace_file(const std::filesystem::path& path, std::string_view text) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errno_text(errno));
-  auto give_up = [&](int error) -> Result<void> {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(errno_text(error));
-  };
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return give_up(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return fail(errno_text(error));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return fail(errno_text(error));
-  }
-  return {};
-}
 
 // An existing file that is no valid rules document may be the user's own work: move it aside
 // under a free name rather than overwrite or delete it.
@@ -113,7 +72,10 @@ Result<void> save_user_rules(const std::filesystem::path& path,
   } catch (const SortedJson::exception& e) {
     return fail(e.what());
   }
-  return replace_file(path, text);
+  if (auto written = platform::write_file_atomically(path, text); !written) {
+    return fail(written.error().reason());
+  }
+  return {};
 }
 
 Rules merge_builtin_rules(std::optional<Rules> user_rules) {

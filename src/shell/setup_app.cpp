@@ -10,6 +10,7 @@
 #include "library/library_store.h"
 #include "net/http_client.h"
 #include "platform/app_handle.h"
+#include "platform/atomic_file.h"
 #include "shell/app_icons.h"
 #include "shell/hotkey.h"
 #include "shell/pet_window.h"
@@ -39,6 +40,8 @@ Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& r
   const std::filesystem::path rules_path = *app_data / "parser-rules.json";
   const std::filesystem::path library_dir = *app_data / "Library";
 
+  // What a write of parser-rules.json stopped half way left behind.
+  platform::remove_stale_temporaries(*app_data, {"parser-rules.json"});
   set_items_saved_hook(update_journal_from_library);
   LibraryData library = load_library(library_dir);
   Rules rules = merge_builtin_rules(load_user_rules(rules_path));

@@ -10,6 +10,8 @@
 #include "library/library_data.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
+#include "platform/fake/faulty_file_system.h"
+#include "library/library_store.h"
 #include "library/new_item.h"
 #include "platform/fake/fake_app.h"
 #include "shell/setup_app.h"
@@ -353,6 +355,96 @@ TEST_F(LibraryCommands, AnUnreadableLibraryIsKeptAsideNotOverwritten) {
     }
   }
   EXPECT_TRUE(kept);
+}
+
+// Faults of the disk while items.json is saved: the command fails with the save sentence, the old
+// file stays byte for byte, memory equals it, and no temporary file is left.
+TEST_F(LibraryCommands, DiskFaultsDuringASaveLeaveFileAndMemoryAsTheyWere) {
+  struct Fault {
+    const char* name;
+    std::function<void(platform::FaultyFileSystem&)> set;
+  };
+  const Fault faults[] = {
+      {"full disk", [](auto& f) { f.fill_after(0); }},
+      {"full after a part", [](auto& f) { f.fill_after(300); }},
+      {"short writes, then full", [](auto& f) { f.limit_writes(7), f.fill_after(50); }},
+      {"sync fails", [](auto& f) { f.fail(platform::FileOperation::Sync, EIO); }},
+      {"rename fails", [](auto& f) { f.fail(platform::FileOperation::Rename, EIO); }},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    fs::remove_all(dir);
+    start({make_item("a", "u1", "2024-01-01T00:00:00Z")});
+    const std::string before = file("items.json");
+    platform::FaultyFileSystem files;
+    fault.set(files);
+    {
+      platform::ScopedFileSystem scope(files);
+      auto updated = call("update_item", {{"id", "a"}, {"patch", {{"title", "新"}}}});
+      ASSERT_FALSE(updated);
+      EXPECT_TRUE(updated.error().starts_with("无法保存收藏：")) << updated.error();
+      auto captured = call("capture", {{"text", "https://x.com/b/status/2"}});
+      ASSERT_FALSE(captured);
+      EXPECT_TRUE(captured.error().starts_with("无法保存收藏：")) << captured.error();
+    }
+    EXPECT_EQ(file("items.json"), before);
+    EXPECT_FALSE(fs::exists(dir / "items.json.tmp"));
+    auto listed = call("list_items");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0]["title"], items_on_disk()[0].title);
+    // With the disk back, a capture saves; the refused title does not come back with it.
+    ASSERT_TRUE(call("capture", {{"text", "https://x.com/b/status/2"}}));
+    auto on_disk = items_on_disk();
+    ASSERT_EQ(on_disk.size(), 2u);
+    EXPECT_EQ(on_disk[0].title, "u1");
+  }
+}
+
+// A program killed between writing the temporary file and the rename: the old items.json stands,
+// and the next start removes what was left and loads the old library.
+TEST_F(LibraryCommands, AStopBeforeTheRenameKeepsTheOldFile) {
+  start({make_item("a", "u1", "2024-01-01T00:00:00Z")});
+  const std::string before = file("items.json");
+  platform::FaultyFileSystem files;
+  files.stop_at(platform::FileOperation::Rename);
+  {
+    platform::ScopedFileSystem scope(files);
+    LibraryData copy = *state->library_store->lock();
+    copy.items[0].title = "新";
+    EXPECT_THROW((void)save_items(copy), platform::ProcessStopped);
+  }
+  EXPECT_EQ(file("items.json"), before);
+  EXPECT_TRUE(fs::exists(dir / "items.json.tmp"));
+  LibraryData again = load_library(dir);
+  EXPECT_FALSE(fs::exists(dir / "items.json.tmp"));
+  ASSERT_EQ(again.items.size(), 1u);
+  EXPECT_EQ(again.items[0].title, "u1");
+}
+
+// A change that saves both files: when collections.json cannot follow items.json, items.json is
+// written back, so neither file keeps half of the change.
+TEST_F(LibraryCommands, AChangeOfBothFilesIsWholeOrNotAtAll) {
+  start({make_item("a", "u1", "2024-01-01T00:00:00Z")});
+  const std::string items_before = file("items.json");
+  fs::create_directories(dir / "collections.json.tmp" / "x");
+  auto saved = state->library_store->change([](LibraryData& l) -> Result<LibraryChange> {
+    l.items[0].collection = "新文件夹";
+    l.collections.folders.push_back("新文件夹");
+    return LibraryChange{.items = true,
+                         .collections = true,
+                         .undo =
+                             [](LibraryData& u) {
+                               u.items[0].collection = "收件箱";
+                               u.collections.folders.pop_back();
+                             },
+                         .after_save = {}};
+  });
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("无法保存文件夹和标签：")) << saved.error();
+  EXPECT_EQ(file("items.json"), items_before);
+  EXPECT_EQ(state->library_store->lock()->items, items_on_disk());
+  EXPECT_EQ(changes(), 1u);
 }
 
 }  // namespace
