@@ -186,6 +186,15 @@ fs::path writable_copy(int count, std::string_view name) {
   return dir;
 }
 
+// items.json's text for the whole library, the part of every save that is not the disk's.
+void BM_ItemsPrettyText(benchmark::State& state) {
+  const LibraryData library = load_library(synthetic_library(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    std::string text = items_pretty_text(library.items);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
 // `update_item` end to end, as the main thread meets it: the change, serialising items.json,
 // writing and syncing the temporary file, the rename and the folder's sync.
 void BM_UpdateItem(benchmark::State& state) {
@@ -196,12 +205,21 @@ void BM_UpdateItem(benchmark::State& state) {
   const CommandContext ctx{app, app_state, runtime, "main"};
   const std::string id = app_state->library_store->lock()->items[state.range(0) / 2].id;
   int n = 0;
-  for (auto _ : state) {
+  auto update = [&] {
     std::optional<Result<Json>> reply;
     Json args = {{"id", id}, {"patch", {{"title", "标题 " + std::to_string(++n)}}}};
     handle_invoke(ctx, Invocation{"update_item", std::move(args), "main",
                                   ReplyChannel([&](Result<Json> r) { reply = std::move(r); })});
-    if (!reply || !*reply) return state.SkipWithError("update_item failed");
+    return reply && *reply;
+  };
+  // The first save after loading writes every item's text afresh; later saves only the changed.
+  const auto first_start = std::chrono::steady_clock::now();
+  if (!update()) return state.SkipWithError("update_item failed");
+  state.counters["firstMs"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
+          .count();
+  for (auto _ : state) {
+    if (!update()) return state.SkipWithError("update_item failed");
   }
   state.counters["fileMB"] = static_cast<double>(fs::file_size(dir / "items.json")) / 1e6;
   fs::remove_all(dir);
@@ -217,7 +235,8 @@ void BM_WriteSameBytes(benchmark::State& state) {
     bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
   for (auto _ : state) {
-    if (!platform::write_file_atomically(dir / "items.json", bytes)) return state.SkipWithError("write");
+    if (!platform::write_file_atomically(dir / "items.json", bytes))
+      return state.SkipWithError("write");
   }
   state.counters["fileMB"] = static_cast<double>(bytes.size()) / 1e6;
   fs::remove_all(dir);
@@ -235,6 +254,7 @@ BENCHMARK(BM_ListItemsReply)
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureOne)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemsPrettyText)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSameBytes)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateItem)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -73,8 +73,10 @@ Result<Json> create_folder_command(const CommandContext& ctx, const Args& args) 
 
 Result<Json> clear_library_command(const CommandContext& ctx, const Args&) {
   auto saved = ctx.state->library_store->change([](LibraryData& library) -> Result<LibraryChange> {
-    LibraryChange change = items_change(
-        [before = std::move(library.items)](LibraryData& l) mutable { l.items = std::move(before); });
+    LibraryChange change =
+        items_change([before = std::move(library.items)](LibraryData& l) mutable {
+          l.items = std::move(before);
+        });
     library.items.clear();
     // The media go only once items.json no longer names them.
     change.after_save = [](LibraryData& l) {

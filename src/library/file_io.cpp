@@ -72,7 +72,12 @@ Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& 
 }
 
 Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes) {
-  if (auto written = platform::write_file_atomically(target, bytes); !written) {
+  return replace_file(target, std::span<const std::string_view>(&bytes, 1));
+}
+
+Result<void> replace_file(const std::filesystem::path& target,
+                          std::span<const std::string_view> pieces) {
+  if (auto written = platform::write_file_atomically(target, pieces); !written) {
     return fail(written.error().reason());
   }
   return {};

@@ -7,6 +7,7 @@
 
 #include "library/collections.h"
 #include "library/item.h"
+#include "library/item_text_cache.h"
 #include "settings/settings.h"
 
 namespace tessary {
@@ -29,6 +30,7 @@ struct LibraryData {
   FileLoad items_file;
   FileLoad collections_file;
   FileLoad settings_file;
+  ItemTextCache item_texts;  // the items' texts as last saved
 };
 
 }  // namespace tessary

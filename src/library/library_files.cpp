@@ -9,12 +9,12 @@
 #include <fmt/format.h>
 
 #include "library/file_io.h"
-#include "library/path_text.h"
-#include "platform/atomic_file.h"
 #include "library/item_json.h"
 #include "library/item_reader.h"
 #include "library/media_dir.h"
+#include "library/path_text.h"
 #include "library/settings_migration.h"
+#include "platform/atomic_file.h"
 #include "settings/settings_file.h"
 
 namespace tessary {
@@ -106,7 +106,8 @@ Result<void> set_aside_if_unreadable(FileLoad& load, const std::filesystem::path
 
 // At load, an unreadable file goes aside at once, so that the user can be told where it is.
 void set_aside_at_load(FileLoad& load, const std::filesystem::path& file) {
-  if (auto moved = set_aside_if_unreadable(load, file); !moved) load.set_aside_error = moved.error();
+  if (auto moved = set_aside_if_unreadable(load, file); !moved)
+    load.set_aside_error = moved.error();
 }
 
 std::string unreadable_file_notice(const FileLoad& load, std::string_view name) {
@@ -168,7 +169,8 @@ void set_items_saved_hook(ItemsSavedHook hook) {
 
 Result<void> save_items(LibraryData& library) {
   Result<void> written = set_aside_if_unreadable(library.items_file, items_path(library));
-  if (written) written = replace_file(items_path(library), items_pretty_text(library.items));
+  if (written)
+    written = replace_file(items_path(library), library.item_texts.pieces(library.items));
   if (!written) return written;
   if (const ItemsSavedHook& hook = items_saved_hook()) {
     if (auto journal = hook(library); !journal) {

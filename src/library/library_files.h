@@ -39,8 +39,8 @@ Result<void> save_collections(LibraryData& library);
 Result<void> save_library_settings(LibraryData& library);
 
 // One "notice" for each library file that could not be read at load: which file, and where it was
-// kept aside ("无法读取 items.json，原文件已另存为 items.unreadable-20250101-120000.json"), or why it
-// could not be moved.
+// kept aside ("无法读取 items.json，原文件已另存为 items.unreadable-20250101-120000.json"), or why
+// it could not be moved.
 std::vector<std::string> unreadable_file_notices(const LibraryData& library);
 
 // The sentences a failed save is reported with: "无法保存收藏：{cause}" and

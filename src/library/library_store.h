@@ -15,8 +15,8 @@ namespace tessary {
 // What one change of the library did: which files must be saved, how to take it back when a save
 // fails, and what may only happen once the change is saved (removing media files).
 struct LibraryChange {
-  bool items = false;        // save items.json
-  bool collections = false;  // save collections.json
+  bool items = false;                            // save items.json
+  bool collections = false;                      // save collections.json
   std::function<void(LibraryData&)> undo;        // puts the library back as it was before
   std::function<void(LibraryData&)> after_save;  // runs under the lock once every save succeeded
   bool changed = true;  // false: the edit found nothing to do; nothing is saved or sent
@@ -47,8 +47,9 @@ class LibraryStore {
   // Runs `edit(LibraryData&)` under the lock. The edit returns a `LibraryChange`, or a failure when
   // it changed nothing (then nothing is saved and nothing is sent). The named files are saved;
   // when a save fails the change is undone in memory (and a file already written for it is written
-  // back), and the failure comes back as "无法保存收藏：{cause}" or "无法保存文件夹和标签：{cause}".
-  // The listener runs after the lock is released whenever the edit succeeded.
+  // back), and the failure comes back as "无法保存收藏：{cause}" or
+  // "无法保存文件夹和标签：{cause}". The listener runs after the lock is released whenever the edit
+  // succeeded.
   template <class Edit>
   Result<void> change(Edit&& edit) {
     Result<void> saved;

@@ -8,8 +8,10 @@
 namespace tessary::platform {
 namespace {
 
-// Writes all the bytes, then syncs and closes the file.
-FileResult<void> write_sync_close(FileSystem& files, OpenFile& file, std::string_view bytes) {
+// Small pieces are gathered up to this size before they go to the file.
+constexpr std::size_t kGatherBytes = 1 << 20;
+
+FileResult<void> write_all(FileSystem& files, OpenFile& file, std::string_view bytes) {
   while (!bytes.empty()) {
     auto written = files.write(file, bytes);
     if (!written) return std::unexpected(std::move(written.error()));
@@ -17,6 +19,26 @@ FileResult<void> write_sync_close(FileSystem& files, OpenFile& file, std::string
     if (*written == 0) return file_failure(file.path, EIO);
     bytes.remove_prefix(std::min(*written, bytes.size()));
   }
+  return {};
+}
+
+// Writes all the pieces in order, then syncs and closes the file.
+FileResult<void> write_sync_close(FileSystem& files, OpenFile& file,
+                                  std::span<const std::string_view> pieces) {
+  std::string gathered;
+  for (std::string_view piece : pieces) {
+    if (gathered.size() + piece.size() > kGatherBytes && !gathered.empty()) {
+      if (auto w = write_all(files, file, gathered); !w) return w;
+      gathered.clear();
+    }
+    if (piece.size() >= kGatherBytes) {
+      if (auto w = write_all(files, file, piece); !w) return w;
+    } else {
+      if (gathered.capacity() == 0) gathered.reserve(kGatherBytes);
+      gathered += piece;
+    }
+  }
+  if (auto w = write_all(files, file, gathered); !w) return w;
   if (auto synced = files.sync(file); !synced) return synced;
   return files.close(file);
 }
@@ -36,6 +58,11 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target) {
 
 FileResult<void> write_file_atomically(const std::filesystem::path& target,
                                        std::string_view bytes) {
+  return write_file_atomically(target, std::span<const std::string_view>(&bytes, 1));
+}
+
+FileResult<void> write_file_atomically(const std::filesystem::path& target,
+                                       std::span<const std::string_view> pieces) {
   FileSystem& files = file_system();
   const std::filesystem::path temporary = temporary_file_path(target);
   auto file = files.create(temporary);
@@ -43,7 +70,7 @@ FileResult<void> write_file_atomically(const std::filesystem::path& target,
   FileResult<void> done;
   {
     CloseOnExit closer(files, *file);
-    done = write_sync_close(files, *file, bytes);
+    done = write_sync_close(files, *file, pieces);
   }
   if (done) done = files.rename(temporary, target);
   if (!done) {

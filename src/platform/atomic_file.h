@@ -4,6 +4,7 @@
 // "<name>.tmp" (items.json.tmp, settings.json.tmp), which is synced and renamed over the file.
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "platform/file_error.h"
@@ -18,6 +19,9 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target);
 // the rename the temporary file is removed and the target is as it was; a failure to sync the
 // folder afterwards is reported too, though the target then already holds the new bytes.
 FileResult<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+// The same for a text given in pieces, written in order (small ones gathered into larger writes).
+FileResult<void> write_file_atomically(const std::filesystem::path& target,
+                                       std::span<const std::string_view> pieces);
 
 // Removes the temporary files of the named files in the folder that a program stopped half way
 // through a write left behind (at start-up). Anything else by those names (a folder) stays;

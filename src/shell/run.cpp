@@ -118,8 +118,7 @@ void take_instance_lock(platform::AppHandle& app) {
   auto locked = platform::lock_instance(*app_data);
   if (locked) return;
   if (locked.error().kind == platform::InstanceLockFailure::Held) {
-    std::fprintf(stderr, "Tessary is already running with the data folder %s\n",
-                 app_data->c_str());
+    std::fprintf(stderr, "Tessary is already running with the data folder %s\n", app_data->c_str());
     std::exit(1);
   }
   std::fprintf(stderr, "cannot lock the data folder: %s\n", locked.error().text.c_str());

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "library/item_fingerprint.h"
+#include "library/item_json.h"
+#include "library/item_text_cache.h"
+#include "library/new_item.h"
+
+namespace tessary {
+namespace {
+
+Item sample(int n) {
+  Item item = new_item("https://x.com/a/status/" + std::to_string(n), "X");
+  item.text = "正文 " + std::to_string(n);
+  item.assets.push_back({AssetKind::Live, "media/" + item.id + "/1.jpg", "media/a/1.mov"});
+  item.tags = {"t"};
+  return item;
+}
+
+std::string joined(ItemTextCache& cache, const std::vector<Item>& items) {
+  std::string out;
+  for (std::string_view piece : cache.pieces(items)) out += piece;
+  return out;
+}
+
+TEST(ItemFingerprint, EveryWrittenFieldChangesIt) {
+  const Item base = sample(1);
+  const std::pair<const char*, std::function<void(Item&)>> changes[] = {
+      {"id", [](Item& i) { i.id += "x"; }},
+      {"url", [](Item& i) { i.url += "x"; }},
+      {"title", [](Item& i) { i.title += "x"; }},
+      {"text", [](Item& i) { i.text += "x"; }},
+      {"sourceName", [](Item& i) { i.sourceName += "x"; }},
+      {"author set", [](Item& i) { i.author = ""; }},
+      {"createdAt", [](Item& i) { i.createdAt += std::chrono::nanoseconds(1); }},
+      {"status", [](Item& i) { i.status = ItemStatus::Ready; }},
+      {"error", [](Item& i) { i.error = "e"; }},
+      {"asset kind", [](Item& i) { i.assets[0].kind = AssetKind::Image; }},
+      {"asset file", [](Item& i) { i.assets[0].file += "x"; }},
+      {"asset video", [](Item& i) { i.assets[0].videoFile.reset(); }},
+      {"assets", [](Item& i) { i.assets.push_back({}); }},
+      {"collection", [](Item& i) { i.collection = "别处"; }},
+      {"tags", [](Item& i) { i.tags.push_back(""); }},
+      {"tag", [](Item& i) { i.tags[0] = "u"; }},
+      {"favorite", [](Item& i) { i.favorite = true; }},
+      {"likeCount", [](Item& i) { i.likeCount = "1"; }},
+      {"commentCount", [](Item& i) { i.commentCount = "1"; }},
+      // Text moved from one field to the next must not go unnoticed.
+      {"shifted text", [](Item& i) { i.url.pop_back(), i.title = "3" + i.title; }},
+  };
+  for (const auto& [name, change] : changes) {
+    Item changed = base;
+    change(changed);
+    EXPECT_NE(item_fingerprint(changed), item_fingerprint(base)) << name;
+  }
+  EXPECT_EQ(item_fingerprint(Item(base)), item_fingerprint(base));
+}
+
+// Random edits of a list: the cached pieces always join to exactly the text written afresh.
+TEST(ItemTextCache, PiecesAlwaysJoinToTheFreshText) {
+  std::mt19937 random(7);
+  std::vector<Item> items;
+  ItemTextCache cache;
+  EXPECT_EQ(joined(cache, items), items_pretty_text(items));
+  int next = 0;
+  for (int round = 0; round < 400; ++round) {
+    const auto pick = [&] {
+      return std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(random);
+    };
+    switch (items.empty() ? 0 : random() % 6) {
+      case 0:
+        items.push_back(sample(next++));
+        break;
+      case 1:
+        items[pick()].title += "改";
+        break;
+      case 2:
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(pick()));
+        break;
+      case 3:
+        items[pick()].favorite ^= true;
+        break;
+      case 4:  // an item that shares its id with another
+        items.push_back(items[pick()]);
+        items.back().title = "同号";
+        break;
+      case 5:
+        std::swap(items[pick()], items[pick()]);
+        break;
+    }
+    ASSERT_EQ(joined(cache, items), items_pretty_text(items)) << "round " << round;
+  }
+  ItemTextCache copy = cache;
+  items[0].text = "复制之后";
+  EXPECT_EQ(joined(copy, items), items_pretty_text(items));
+  EXPECT_EQ(joined(cache, items), items_pretty_text(items));
+}
+
+}  // namespace
+}  // namespace tessary
