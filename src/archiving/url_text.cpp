@@ -1,5 +1,7 @@
 #include "archiving/url_text.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -29,7 +31,7 @@ std::string apply_rewrites(const std::vector<Rewrite>& rewrites, std::string_vie
     if (!match) continue;
     std::string result = rewrite.template_;
     for (std::uint32_t n = regex->group_count(); n-- > 0;) {
-      const std::string marker = "$" + std::to_string(n);
+      const std::string marker = fmt::format("${}", n);
       if (result.find(marker) == std::string::npos) continue;
       result = replace_every(result, marker, match->group(n).value_or(std::string_view{}));
     }

@@ -6,6 +6,8 @@
 #include "platform/file_system.h"
 #include "platform/whole_file.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <ctime>
 #include <system_error>
@@ -92,7 +94,7 @@ Result<std::optional<std::filesystem::path>> set_file_aside(const std::filesyste
   const std::string extension = file.extension().string();
   for (int n = 1; n < 1000; ++n) {
     std::filesystem::path aside =
-        file.parent_path() / (base + (n == 1 ? "" : "-" + std::to_string(n)) + extension);
+        file.parent_path() / (base + (n == 1 ? std::string() : fmt::format("-{}", n)) + extension);
     // A link refuses an existing name, so an earlier copy set aside is never replaced.
     auto linked = files.link(file, aside);
     if (linked) {
