@@ -153,12 +153,18 @@ void BM_ListItemsReply(benchmark::State& state) {
   state.counters["replyMB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void BM_CaptureOne(benchmark::State& state) {
-  const fs::path source = synthetic_library(static_cast<int>(state.range(0)));
-  const fs::path dir = fs::temp_directory_path() / "tessary-bench-capture";
+// A copy of a synthetic library in a folder of its own, for benchmarks that write to it.
+fs::path writable_copy(int count, std::string_view name) {
+  const fs::path source = synthetic_library(count);
+  const fs::path dir = fs::temp_directory_path() / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "media");
   fs::copy_file(source / "items.json", dir / "items.json");
+  return dir;
+}
+
+void BM_CaptureOne(benchmark::State& state) {
+  const fs::path dir = writable_copy(static_cast<int>(state.range(0)), "tessary-bench-capture");
   platform::FakeApp app;
   auto app_state = make_app_state(app, dir / "rules.json", nullptr, load_library(dir), Rules{});
   int n = 0;
@@ -174,16 +180,6 @@ void BM_CaptureOne(benchmark::State& state) {
     state.ResumeTiming();
   }
   fs::remove_all(dir);
-}
-
-// A copy of a synthetic library in a folder of its own, for benchmarks that write to it.
-fs::path writable_copy(int count, std::string_view name) {
-  const fs::path source = synthetic_library(count);
-  const fs::path dir = fs::temp_directory_path() / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir / "media");
-  fs::copy_file(source / "items.json", dir / "items.json");
-  return dir;
 }
 
 // items.json's text for the whole library, the part of every save that is not the disk's.

@@ -73,7 +73,7 @@ CaptureResult capture_link(const CommandContext& ctx, std::string_view text,
     return items_change([](LibraryData& l) { l.items.pop_back(); });
   });
   if (!saved) return fail(CaptureFailure::NotSaved, std::move(saved.error()));
-  if (archive) start_archive(ctx.app, ctx.state, ctx.runtime, id, *link);
+  if (archive) start_archive(ctx, id, *link);
   return id;
 }
 

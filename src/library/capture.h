@@ -1,7 +1,6 @@
 #pragma once
 // Every road by which a link or a text enters the library: the capture commands, the global
 // shortcut, the tray's paste item and the clipboard watcher's automatic mode.
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,12 +10,6 @@
 #include "common/result.h"
 
 namespace tessary {
-
-namespace platform {
-class AppHandle;
-}
-struct AppState;
-class Runtime;
 
 // Where a capture files a new item; the tags are given to it as they stand.
 struct CaptureTarget {
@@ -42,10 +35,10 @@ CaptureTarget shortcut_capture_target(AppState& state);
 // again), or of a new pending item whose archive task has been started. Fails with "没有找到链接",
 // or with the save failure of items.json (then there is no new item and nothing is archived).
 CaptureResult capture_link(const CommandContext& ctx, std::string_view text,
-                                 const CaptureTarget& target);
+                           const CaptureTarget& target);
 // A text with a link is captured as its link; any other text becomes a ready text item.
 CaptureResult capture_text(const CommandContext& ctx, std::string_view text,
-                                 const CaptureTarget& target);
+                           const CaptureTarget& target);
 // The clipboard's text through `capture_text`; fails with "剪贴板是空的" when there is none.
 CaptureResult capture_clipboard_into(const CommandContext& ctx, const CaptureTarget& target);
 

@@ -104,6 +104,13 @@ Result<void> set_aside_if_unreadable(FileLoad& load, const std::filesystem::path
   return {};
 }
 
+// The JSON files of the library folder, each with how it fared at load.
+constexpr std::pair<FileLoad LibraryData::*, std::string_view> kLoadedFiles[] = {
+    {&LibraryData::items_file, "items.json"},
+    {&LibraryData::collections_file, "collections.json"},
+    {&LibraryData::settings_file, "settings.json"},
+};
+
 // At load, an unreadable file goes aside at once, so that the user can be told where it is.
 void set_aside_at_load(FileLoad& load, const std::filesystem::path& file) {
   if (auto moved = set_aside_if_unreadable(load, file); !moved)
@@ -139,9 +146,8 @@ LibraryData load_library(const std::filesystem::path& library_dir) {
   load_items(library);
   library.settings = load_settings_file(library_dir, &library.settings_file.unreadable);
   load_collections(library);
-  set_aside_at_load(library.items_file, items_path(library));
-  set_aside_at_load(library.collections_file, collections_path(library));
-  set_aside_at_load(library.settings_file, settings_file_path(library_dir));
+  for (const auto& [load, name] : kLoadedFiles)
+    set_aside_at_load(library.*load, library_dir / name);
   if (migrate_settings(library.settings)) (void)save_library_settings(library);
   if (remove_duplicate_links(library)) (void)save_items(library);
   for (Item& item : library.items) {
@@ -188,13 +194,8 @@ Result<void> save_library_settings(LibraryData& library) {
 
 std::vector<std::string> unreadable_file_notices(const LibraryData& library) {
   std::vector<std::string> notices;
-  const std::pair<const FileLoad*, std::string_view> files[] = {
-      {&library.items_file, "items.json"},
-      {&library.collections_file, "collections.json"},
-      {&library.settings_file, "settings.json"},
-  };
-  for (const auto& [load, name] : files) {
-    if (load->unreadable) notices.push_back(unreadable_file_notice(*load, name));
+  for (const auto& [load, name] : kLoadedFiles) {
+    if ((library.*load).unreadable) notices.push_back(unreadable_file_notice(library.*load, name));
   }
   return notices;
 }

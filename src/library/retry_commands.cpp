@@ -30,7 +30,7 @@ Result<Json> retry_item_command(const CommandContext& ctx, const Args& args) {
     return items_change(std::move(undo));
   });
   if (!saved) return fail(std::move(saved.error()));
-  start_archive(ctx.app, ctx.state, ctx.runtime, *id, std::move(url));
+  start_archive(ctx, *id, std::move(url));
   return Json(nullptr);
 }
 
@@ -63,7 +63,7 @@ Result<Json> retry_failures_command(const CommandContext& ctx, const Args&) {
   });
   if (!saved) return fail(std::move(saved.error()));
   for (RecentFailure& f : failures) {
-    start_archive(ctx.app, ctx.state, ctx.runtime, std::move(f.id), std::move(f.url));
+    start_archive(ctx, std::move(f.id), std::move(f.url));
   }
   return Json(static_cast<std::uint64_t>(failures.size()));
 }

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "platform/file_system.h"
 #include "settings/settings_file.h"
 
 namespace tessary {
@@ -12,10 +11,7 @@ Settings load_settings_file(const std::filesystem::path& library_dir, bool* unre
   const std::filesystem::path path = settings_file_path(library_dir);
   auto settings = read_settings_file(path);
   if (settings) return std::move(*settings);
-  if (unreadable) {
-    auto present = platform::file_system().exists(path);
-    *unreadable = !present || *present;
-  }
+  if (unreadable) *unreadable = settings.error().kind == SettingsFileFailure::Unreadable;
   return default_settings();
 }
 

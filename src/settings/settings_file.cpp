@@ -14,11 +14,13 @@ std::filesystem::path settings_file_path(const std::filesystem::path& library_di
   return library_dir / "settings.json";
 }
 
-Result<Settings> read_settings_file(const std::filesystem::path& path) {
+KindResult<Settings, SettingsFileFailure> read_settings_file(const std::filesystem::path& path) {
   auto text = platform::read_whole_file(path);
-  if (!text) return fail(text.error().text());
-  if (!*text) return fail(platform::FileError{path, ENOENT}.text());
-  return settings_from_file_text(**text);
+  if (!text) return fail(SettingsFileFailure::Unreadable, text.error().text());
+  if (!*text) return fail(SettingsFileFailure::Missing, platform::FileError{path, ENOENT}.text());
+  auto settings = settings_from_file_text(**text);
+  if (!settings) return fail(SettingsFileFailure::Unreadable, std::move(settings.error()));
+  return std::move(*settings);
 }
 
 Result<void> write_settings_file(const std::filesystem::path& library_dir,

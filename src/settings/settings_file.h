@@ -10,9 +10,13 @@ namespace tessary {
 
 std::filesystem::path settings_file_path(const std::filesystem::path& library_dir);
 
-// Reads the whole file and its record (`settings_from_file_text`); fails when the file cannot be
-// read or read as `Settings`. The caller decides what a failure means (defaults at start-up).
-Result<Settings> read_settings_file(const std::filesystem::path& path);
+// Why settings.json gave no record: there is none, or there is one that cannot be read as Settings.
+enum class SettingsFileFailure { Missing, Unreadable };
+
+// Reads the whole file and its record (`settings_from_file_text`); fails when the file is missing,
+// cannot be read or cannot be read as `Settings`. The caller decides what a failure means (defaults
+// at start-up, and an unreadable file set aside).
+KindResult<Settings, SettingsFileFailure> read_settings_file(const std::filesystem::path& path);
 
 // Writes the settings to settings.json in the library folder through settings.json.tmp
 // (platform::write_file_atomically); fails with "{path}: {cause}" when the temporary file cannot be

@@ -325,7 +325,7 @@ TEST_F(SettingsDir, SaveWritesThroughATemporaryFileAndReadsBack) {
   EXPECT_EQ(read_file_text(dir / "settings.json"), settings_file_text(settings));
   EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.tmp"));
   auto back = read_settings_file(dir / "settings.json");
-  ASSERT_TRUE(back) << back.error();
+  ASSERT_TRUE(back) << back.error().text;
   EXPECT_EQ(*back, settings);
 }
 
@@ -347,13 +347,17 @@ TEST_F(SettingsDir, FailedWritesAreDroppedOrReported) {
 }
 
 TEST_F(SettingsDir, UnreadableOrInvalidFilesFail) {
-  EXPECT_FALSE(read_settings_file(dir / "settings.json"));
+  auto missing = read_settings_file(dir / "settings.json");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, SettingsFileFailure::Missing);
   write_file_text(dir / "settings.json", "{\"language\": \"en\"}\n");
   auto ok = read_settings_file(dir / "settings.json");
-  ASSERT_TRUE(ok) << ok.error();
+  ASSERT_TRUE(ok) << ok.error().text;
   EXPECT_EQ(ok->language, "en");
   write_file_text(dir / "settings.json", "{\"language\": \"en\"}\nx");
-  EXPECT_FALSE(read_settings_file(dir / "settings.json"));
+  auto invalid = read_settings_file(dir / "settings.json");
+  EXPECT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().kind, SettingsFileFailure::Unreadable);
 }
 
 }  // namespace
