@@ -16,20 +16,6 @@ const items = () => {
   return existsSync(file) ? JSON.parse(readFileSync(file, "utf8")) : [];
 };
 
-// Subscribes the page to an event and keeps what arrives in window.__seen[event].
-async function record(event) {
-  const r = await session.run(
-    `const m = await import(args[0]);
-     window.__seen ??= {};
-     window.__seen[args[1]] = [];
-     await m.listen(args[1], (e) => window.__seen[args[1]].push(e.payload));
-     return true;`,
-    await session.moduleUrl(),
-    event,
-  );
-  assert.ok(r.ok, r.error);
-}
-const seen = async (event) => (await session.run(`return (window.__seen ?? {})[args[0]] ?? [];`, event)).value;
 
 // Puts text on the X clipboard: xclip serves it in the foreground until the test ends.
 let xclip;
@@ -54,7 +40,7 @@ after(async () => {
 });
 
 test("capture of a link saves a pending item and the page hears library-changed", { timeout: 60000 }, async () => {
-  await record("library-changed");
+  await session.record("library-changed");
   const r = await session.invoke("capture", { text: "look at this https://X.com/someone/status/1?s=20 now" });
   assert.ok(r.ok, r.error);
   const saved = items().find((i) => i.id === r.value);
@@ -62,7 +48,7 @@ test("capture of a link saves a pending item and the page hears library-changed"
   assert.equal(saved.status, "pending");
   assert.equal(saved.url, "https://x.com/someone/status/1?s=20");
   assert.equal(saved.collection, "收件箱");
-  await waitFor(async () => (await seen("library-changed")).length > 0, { what: "library-changed" });
+  await waitFor(async () => (await session.seen("library-changed")).length > 0, { what: "library-changed" });
 });
 
 test("capture of plain text fails and saves nothing", { timeout: 60000 }, async () => {
@@ -97,13 +83,13 @@ test("update_item, library_info and delete_item work on the files", { timeout: 6
 });
 
 test("a link copied to the X clipboard is offered and, in automatic mode, saved", { timeout: 60000 }, async () => {
-  await record("clipboard-changed");
-  await record("notice");
+  await session.record("clipboard-changed");
+  await session.record("notice");
   // A text of its own, so that it is new to the watcher whatever the clipboard held before.
   const post = `https://www.instagram.com/p/${randomUUID().slice(0, 8)}/`;
   await setClipboard(`see ${post}`);
   const changes = await waitFor(async () => {
-    const c = await seen("clipboard-changed");
+    const c = await session.seen("clipboard-changed");
     return c.length > 0 && c;
   }, { what: "clipboard-changed" });
   assert.equal(changes.at(-1).url, post);
@@ -112,7 +98,7 @@ test("a link copied to the X clipboard is offered and, in automatic mode, saved"
     what: "the item in items.json",
   });
   const notices = await waitFor(async () => {
-    const n = await seen("notice");
+    const n = await session.seen("notice");
     return n.length > 0 && n;
   }, { what: "notice" });
   assert.equal(notices.at(-1), "已自动保存剪贴板中的链接");

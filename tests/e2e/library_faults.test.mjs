@@ -20,7 +20,7 @@ import {
 } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { Session, makeHome, waitFor, exitCode } from "./webdriver.mjs";
+import { Session, makeHome, programEnv, waitFor, exitCode } from "./webdriver.mjs";
 
 const quietSettings = { petEnabled: false, trayEnabled: false, hotkeyEnabled: false };
 
@@ -90,13 +90,8 @@ function startWithoutBus(home) {
   writeFileSync(join(bin, "dbus-launch"), "#!/bin/sh\nexit 1\n");
   chmodSync(join(bin, "dbus-launch"), 0o755);
   const env = {
-    ...process.env,
-    HOME: home.home,
-    XDG_DATA_HOME: home.dataHome,
-    XDG_CACHE_HOME: join(home.home, "cache"),
-    XDG_CONFIG_HOME: join(home.home, "config"),
+    ...programEnv(home),
     XDG_RUNTIME_DIR: runtime,
-    WEBKIT_DISABLE_COMPOSITING_MODE: "1",
     NO_AT_BRIDGE: "1",
     PATH: `${bin}:${process.env.PATH ?? "/usr/bin:/bin"}`,
   };
@@ -147,21 +142,6 @@ async function endSession(home, session) {
   for (const pid of lockHolders(lockFile(home))) await endPid(pid);
 }
 
-// Subscribes the page to an event and keeps what arrives in window.__seen[event].
-async function record(session, event) {
-  const r = await session.run(
-    `const m = await import(args[0]);
-     window.__seen ??= {};
-     window.__seen[args[1]] = [];
-     await m.listen(args[1], (e) => window.__seen[args[1]].push(e.payload));
-     return true;`,
-    await session.moduleUrl(),
-    event,
-  );
-  assert.ok(r.ok, r.error);
-}
-const seen = async (session, event) =>
-  (await session.run(`return (window.__seen ?? {})[args[0]] ?? [];`, event)).value;
 
 // The "<stem>.unreadable-YYYYmmdd-HHMMSS<ext>" files in the folder, with the local time each names.
 function keptAside(folder, stem, ext) {
@@ -347,6 +327,22 @@ test("on a full disk a refused save never takes effect", { timeout: 90000 }, asy
 
 // --- Unreadable library files ---------------------------------------------------------------------
 
+// Waits for the start-up notice about <name>.json and checks that it names the one copy kept aside,
+// stamped during the run and holding the broken bytes. Gives that copy.
+async function expectKeptAsideAndAnnounced(session, home, name, broken, began) {
+  await session.record("notice");
+  const notices = await waitFor(async () => {
+    const n = await session.seen("notice");
+    return n.length > 0 && n;
+  }, { timeout: 30000, what: `the notice about ${name}.json` });
+  const kept = keptAside(home.library, name, ".json");
+  assert.equal(kept.length, 1, `set aside: ${readdirSync(home.library)}`);
+  assertStampedAround(kept[0], began, Date.now());
+  assert.deepEqual(notices, [`无法读取 ${name}.json，原文件已另存为 ${kept[0].name}`]);
+  assert.equal(readFileSync(join(home.library, kept[0].name), "utf8"), broken);
+  return kept[0];
+}
+
 test("an unreadable items.json is set aside, announced once the page listens, and never overwritten", { timeout: 60000 }, async (t) => {
   const began = Date.now();
   const home = makeHome({ settings: quietSettings });
@@ -359,17 +355,7 @@ test("an unreadable items.json is set aside, announced once the page listens, an
   writeFileSync(itemsFile(home), broken);
 
   session = await Session.open({ home });
-  await record(session, "notice");
-  const notices = await waitFor(async () => {
-    const n = await seen(session, "notice");
-    return n.length > 0 && n;
-  }, { timeout: 30000, what: "the notice about items.json" });
-
-  const kept = keptAside(home.library, "items", ".json");
-  assert.equal(kept.length, 1, `set aside: ${readdirSync(home.library)}`);
-  assertStampedAround(kept[0], began, Date.now());
-  assert.deepEqual(notices, [`无法读取 items.json，原文件已另存为 ${kept[0].name}`]);
-  assert.equal(readFileSync(join(home.library, kept[0].name), "utf8"), broken);
+  const kept = await expectKeptAsideAndAnnounced(session, home, "items", broken, began);
   assert.equal(existsSync(itemsFile(home)), false, "items.json is gone until the first save");
 
   const list = await session.invoke("list_items");
@@ -380,8 +366,8 @@ test("an unreadable items.json is set aside, announced once the page listens, an
   const captured = await session.invoke("capture", { text: "https://x.com/c/status/3" });
   assert.ok(captured.ok, captured.error);
   assert.deepEqual(JSON.parse(readFileSync(itemsFile(home), "utf8")).map((i) => i.id), [captured.value]);
-  assert.equal(readFileSync(join(home.library, kept[0].name), "utf8"), broken);
-  assert.deepEqual(keptAside(home.library, "items", ".json").map((k) => k.name), [kept[0].name]);
+  assert.equal(readFileSync(join(home.library, kept.name), "utf8"), broken);
+  assert.deepEqual(keptAside(home.library, "items", ".json").map((k) => k.name), [kept.name]);
 });
 
 test("an unreadable settings.json is set aside and announced, and the defaults stand in", { timeout: 60000 }, async (t) => {
@@ -396,17 +382,7 @@ test("an unreadable settings.json is set aside and announced, and the defaults s
   writeFileSync(join(home.library, "settings.json"), broken);
 
   session = await Session.open({ home });
-  await record(session, "notice");
-  const notices = await waitFor(async () => {
-    const n = await seen(session, "notice");
-    return n.length > 0 && n;
-  }, { timeout: 30000, what: "the notice about settings.json" });
-
-  const kept = keptAside(home.library, "settings", ".json");
-  assert.equal(kept.length, 1, `set aside: ${readdirSync(home.library)}`);
-  assertStampedAround(kept[0], began, Date.now());
-  assert.deepEqual(notices, [`无法读取 settings.json，原文件已另存为 ${kept[0].name}`]);
-  assert.equal(readFileSync(join(home.library, kept[0].name), "utf8"), broken);
+  const kept = await expectKeptAsideAndAnnounced(session, home, "settings", broken, began);
 
   const settings = await session.invoke("get_settings");
   assert.ok(settings.ok, settings.error);
@@ -418,5 +394,5 @@ test("an unreadable settings.json is set aside and announced, and the defaults s
   const onDisk = JSON.parse(readFileSync(join(home.library, "settings.json"), "utf8"));
   assert.equal(onDisk.petEnabled, false);
   assert.equal(onDisk.language, settings.value.language);
-  assert.equal(readFileSync(join(home.library, kept[0].name), "utf8"), broken);
+  assert.equal(readFileSync(join(home.library, kept.name), "utf8"), broken);
 });

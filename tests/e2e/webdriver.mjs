@@ -36,6 +36,19 @@ export function makeHome({ settings } = {}) {
   return { home, dataHome, library, exitFile, launcher };
 }
 
+// The environment the program runs in for one home: its own home, data, cache and config folders,
+// and no compositing (which saves memory under Xvfb).
+export function programEnv(home) {
+  return {
+    ...process.env,
+    HOME: home.home,
+    XDG_DATA_HOME: home.dataHome,
+    XDG_CACHE_HOME: join(home.home, "cache"),
+    XDG_CONFIG_HOME: join(home.home, "config"),
+    WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+  };
+}
+
 export async function waitFor(check, { timeout = 20000, interval = 100, what = "condition" } = {}) {
   const end = Date.now() + timeout;
   let last;
@@ -55,14 +68,7 @@ export class Session {
   static async start({ home, args = [] }) {
     if (!process.env.DISPLAY) throw new Error("the end-to-end tests need an X display (scripts/test.sh starts Xvfb)");
     const port = await freePort();
-    const env = {
-      ...process.env,
-      HOME: home.home,
-      XDG_DATA_HOME: home.dataHome,
-      XDG_CACHE_HOME: join(home.home, "cache"),
-      XDG_CONFIG_HOME: join(home.home, "config"),
-      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
-    };
+    const env = programEnv(home);
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
     let driverLog = "";
     driver.stdout.on("data", (d) => (driverLog += d));
@@ -125,6 +131,25 @@ export class Session {
   // Invokes a command through the page-side command module.
   async invoke(command, args = {}) {
     return this.run(`return await (await import(args[0])).invoke(args[1], args[2]);`, await this.moduleUrl(), command, args);
+  }
+
+  // Subscribes the page to an event and keeps what arrives in window.__seen[event].
+  async record(event) {
+    const r = await this.run(
+      `const m = await import(args[0]);
+       window.__seen ??= {};
+       window.__seen[args[1]] = [];
+       await m.listen(args[1], (e) => window.__seen[args[1]].push(e.payload));
+       return true;`,
+      await this.moduleUrl(),
+      event,
+    );
+    if (!r.ok) throw new Error(`listening to ${event}: ${r.error}`);
+  }
+
+  // The payloads of the recorded event that have arrived so far.
+  async seen(event) {
+    return (await this.run(`return (window.__seen ?? {})[args[0]] ?? [];`, event)).value;
   }
 
   async stop() {
