@@ -8,12 +8,13 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libpugixml-dev libmodest-dev
+  libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev libsimdjson-dev libpugixml-dev libmodest-dev
   libpcre2-dev libzip-dev libpng-dev libwebp-dev libbrotli-dev brotli libfmt-dev libasio-dev libicu-dev
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 gnome-keyring at-spi2-core xclip xdotool
+  iproute2 util-linux ca-certificates curl
   python3 python3-bs4 python3-soupsieve
 )
 # Some machines carry a Node.js build of their own that bundles npm; take Debian's only where none is.

@@ -9,6 +9,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "app/keyed_lane.h"
 #include "common/guarded.h"
 #include "common/notify.h"
 
@@ -20,6 +21,9 @@ struct Rules;        // archiving/rules.h
 struct SyncStatus;   // sync/sync_status.h
 
 using SiteRules = Guarded<Rules, std::shared_mutex>;
+
+// How many links are archived at once; more wait their turn on the archive lane.
+inline constexpr unsigned kArchiveLaneWidth = 4;
 
 struct AppState {
   AppState(std::filesystem::path rules_path_, std::shared_ptr<HttpClient> client,
@@ -39,6 +43,9 @@ struct AppState {
   std::timed_mutex sync_lock;  // held for a whole sync pass
   const std::shared_ptr<Guarded<SyncStatus>> sync_status;
   Notify sync_wakeup;
+  // Archive tasks run here, on threads of their own, so a burst of captures never holds the threads
+  // of async commands. Last member: its threads stop before the rest of the state goes.
+  KeyedLane archive_lane{kArchiveLaneWidth};
 };
 
 }  // namespace tessary

@@ -1,4 +1,8 @@
 #include "archiving/archiving_commands.h"
+
+#include <cstdint>
+
+#include "archiving/cookie_import.h"
 #include "archiving/secrets.h"
 #include "platform/app_handle.h"
 
@@ -24,9 +28,23 @@ Result<Json> set_secret(const CommandContext& ctx, const Args& args) {
   return Json(nullptr);
 }
 
+// The number of the site's cookies stored, read from the pasted text or the chosen file.
+Result<Json> import_cookies_command(const CommandContext& ctx, const Args& args) {
+  auto site = args.text("site");
+  if (!site) return fail(site.error());
+  auto text = args.optional_text("text");
+  if (!text) return fail(text.error());
+  auto path = args.optional_text("path");
+  if (!path) return fail(path.error());
+  auto count = import_cookies(ctx.app.credentials(), *site, *text, *path);
+  if (!count) return fail(std::move(count.error()));
+  return Json(static_cast<std::uint64_t>(*count));
+}
+
 constexpr CommandSpec kArchivingCommands[] = {
     {"secret_status", Runs::Async, secret_status},
     {"set_secret", Runs::Async, set_secret},
+    {"import_cookies", Runs::Main, import_cookies_command},
 };
 
 }  // namespace

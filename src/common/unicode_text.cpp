@@ -1,5 +1,9 @@
 #include "common/unicode_text.h"
 
+#include <algorithm>
+
+#include "common/utf8.h"
+
 namespace tessary {
 namespace {
 
@@ -109,6 +113,28 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
   std::size_t at = 0;
   for (std::size_t n = 0; n < count && at < text.size(); ++n) at += utf8_char_length(text, at);
   return text.substr(0, at);
+}
+
+std::string to_valid_utf8(std::string bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const Utf8Sequence seq = utf8_sequence_at(bytes, at);
+    if (!seq.whole()) break;
+    at += seq.length;
+  }
+  if (at == bytes.size()) return bytes;
+  std::string out(bytes, 0, at);
+  while (at < bytes.size()) {
+    const Utf8Sequence seq = utf8_sequence_at(bytes, at);
+    if (seq.whole()) {
+      out.append(bytes, at, seq.length);
+      at += seq.length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      at += std::max<std::size_t>(seq.valid, 1);
+    }
+  }
+  return out;
 }
 
 }  // namespace tessary

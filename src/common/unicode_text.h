@@ -21,5 +21,9 @@ std::string_view trim_unicode(std::string_view text);
 std::string collapse_unicode_space(std::string_view text);
 // The first `count` characters (Unicode scalar values), or the whole text when it is shorter.
 std::string_view first_chars(std::string_view text, std::size_t count);
+// The bytes read as UTF-8, each maximal invalid subpart (a lead byte with the continuation bytes
+// that fit it, or a lone byte) replaced by one U+FFFD as decoders on the web do; valid bytes come
+// back unchanged without a copy.
+std::string to_valid_utf8(std::string bytes);
 
 }  // namespace tessary

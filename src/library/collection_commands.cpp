@@ -12,6 +12,7 @@
 #include "library/library_store.h"
 #include "library/media_dir.h"
 #include "library/path_text.h"
+#include "library/picture_dir.h"
 #include "library/tags.h"
 #include "platform/app_handle.h"
 
@@ -19,15 +20,6 @@ namespace tessary {
 namespace {
 
 constexpr std::string_view kEmptyName = "名称不能为空";
-
-// The picture folder: `saveImagesDir`, else "Tessary" in the user's Pictures folder; empty text
-// when there is none.
-std::string pictures_dir_text(platform::AppHandle& app, const Settings& settings) {
-  if (!settings.saveImagesDir.empty()) return settings.saveImagesDir;
-  auto pictures = app.paths().pictures_dir();
-  if (!pictures) return {};
-  return path_text(*pictures / "Tessary");
-}
 
 // Appends the name to the list chosen by `list` unless `known` already has it; saves only then.
 template <class List, class Known>
@@ -51,7 +43,8 @@ Result<Json> add_collection_name(const CommandContext& ctx, std::string name, Li
 
 Result<Json> library_info_command(const CommandContext& ctx, const Args&) {
   auto library = ctx.state->library_store->lock();
-  return library_info_json(*library, kVersionText, pictures_dir_text(ctx.app, library->settings));
+  const auto pictures = default_image_dir(ctx.app, library->settings.saveImagesDir);
+  return library_info_json(*library, kVersionText, pictures ? path_text(*pictures) : std::string());
 }
 
 Result<Json> create_tag_command(const CommandContext& ctx, const Args& args) {

@@ -14,6 +14,10 @@ namespace {
 // Idle handles kept for reuse; each keeps its own open connections for the next request.
 constexpr std::size_t kMaxIdleHandles = 8;
 
+// Where a client with connect-to entries sends every host and port they do not name: nothing can
+// listen on port 0, so the connection is refused at once.
+constexpr const char* kConnectToNowhere = "::127.0.0.1:0";
+
 // RFC 9110 token characters (header names, methods).
 bool is_token(std::string_view s) {
   if (s.empty()) return false;
@@ -63,7 +67,7 @@ struct Transfer {
   HttpResponse response;
   bool in_head = false;
   bool final_head = false;  // the head of the answer that is delivered has ended
-  bool refused = false;     // the body sink stopped the transfer
+  bool refused = false;     // the head or body reader stopped the transfer
 };
 
 void end_of_head(Transfer& t) {
@@ -80,7 +84,7 @@ void end_of_head(Transfer& t) {
   if (curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
     t.response.final_url = url;
   }
-  if (t.request->on_head) t.request->on_head(t.response);
+  if (t.request->on_head && !t.request->on_head(t.response)) t.refused = true;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -107,7 +111,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (!t.in_head) return n;  // trailers
   if (trim(line).empty()) {
     end_of_head(t);
-    return n;
+    return t.refused ? 0 : n;
   }
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return n;
@@ -147,6 +151,10 @@ std::optional<std::string_view> HttpResponse::header(std::string_view name) cons
 }
 
 struct HttpClient::Impl {
+  // The test-only options; read only after creation.
+  HeaderList connect_to;
+  std::string ca_file;
+  std::optional<std::chrono::milliseconds> timeout_ceiling;
   CURLSH* share = nullptr;
   // One lock per kind of shared data, as libcurl asks.
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
@@ -194,13 +202,21 @@ struct HttpClient::Impl {
 HttpClient::HttpClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HttpClient::~HttpClient() = default;
 
-Result<std::shared_ptr<HttpClient>> HttpClient::create() {
+Result<std::shared_ptr<HttpClient>> HttpClient::create(HttpClientOptions options) {
   static std::once_flag once;
   static CURLcode global = CURLE_OK;
   std::call_once(once, [] { global = curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (global != CURLE_OK) return fail(curl_easy_strerror(global));
 
   auto impl = std::make_unique<Impl>();
+  if (!options.connect_to.empty()) {
+    for (const auto& entry : options.connect_to) {
+      if (!impl->connect_to.add(entry)) return fail("out of memory");
+    }
+    if (!impl->connect_to.add(kConnectToNowhere)) return fail("out of memory");
+  }
+  if (options.ca_file) impl->ca_file = options.ca_file->string();
+  impl->timeout_ceiling = options.timeout_ceiling;
   impl->share = curl_share_init();
   if (!impl->share) return fail("cannot create the shared HTTP state");
   // The connection cache stays with each handle (handles are reused from a pool): libcurl does not
@@ -250,8 +266,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   t.curl = curl;
   t.request = &request;
   char error[CURL_ERROR_SIZE] = {};
-  const long timeout_ms =
-      std::max<long>(1, static_cast<long>(request.timeout.value_or(kDefaultTimeout).count()));
+  auto timeout = request.timeout.value_or(kDefaultTimeout);
+  if (impl_->timeout_ceiling) timeout = std::min(timeout, *impl_->timeout_ceiling);
+  const long timeout_ms = std::max<long>(1, static_cast<long>(timeout.count()));
 
   curl_easy_setopt(curl, CURLOPT_SHARE, impl_->share);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
@@ -267,6 +284,11 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (impl_->connect_to.list) {
+    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, impl_->connect_to.list);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // a proxy would bypass the entries
+  }
+  if (!impl_->ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, impl_->ca_file.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);  // a proxy's answer is no head
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
@@ -292,7 +314,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
 
   const CURLcode rc = curl_easy_perform(curl);
   if (rc != CURLE_OK) {
-    if (t.refused) return fail("the reader of the body stopped the transfer");
+    if (t.refused) return fail("the reader of the answer stopped the transfer");
     return fail(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
   }
   char* url = nullptr;

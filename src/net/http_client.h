@@ -4,6 +4,7 @@
 // time-out per request that covers connecting, sending, the answer's head and its body. Safe to use
 // from any number of threads at once.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,11 +40,24 @@ struct HttpRequest {
   // Replaces the client's total time-out of 40 s.
   std::optional<std::chrono::milliseconds> timeout;
   // Called once with the head of the final answer (status, final URL, headers; no body), before any
-  // of its body arrives.
-  std::function<void(const HttpResponse& head)> on_head;
+  // of its body arrives; returning false stops the transfer there, and `send` fails.
+  std::function<bool(const HttpResponse& head)> on_head;
   // When set, receives the final answer's body in chunks instead of `HttpResponse::body`; returning
   // false stops the transfer, and `send` fails.
   std::function<bool(std::string_view chunk)> body_sink;
+};
+
+// Only tests set these; the program never does, and no environment variable does.
+struct HttpClientOptions {
+  // CURLOPT_CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT"). When any is given, a
+  // catch-all entry follows them that sends every other host and port to port 0 of 127.0.0.1,
+  // where no server can listen, so such a request never leaves the machine and fails at once; no
+  // proxy is used then either.
+  std::vector<std::string> connect_to;
+  // Certificates trusted in place of the default CA bundle (CURLOPT_CAINFO).
+  std::optional<std::filesystem::path> ca_file;
+  // No request's total time-out exceeds this.
+  std::optional<std::chrono::milliseconds> timeout_ceiling;
 };
 
 class HttpClient {
@@ -55,7 +69,7 @@ class HttpClient {
       "Version/18.0 Safari/605.1.15";
   static constexpr std::string_view kAcceptLanguage = "zh-CN,zh;q=0.9,en;q=0.8";
 
-  static Result<std::shared_ptr<HttpClient>> create();
+  static Result<std::shared_ptr<HttpClient>> create(HttpClientOptions options = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;

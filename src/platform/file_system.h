@@ -33,6 +33,9 @@ class FileSystem {
 
   // Creates the file, or empties an existing one, for writing (mode 0644 before the umask).
   virtual FileResult<OpenFile> create(const std::filesystem::path& path) = 0;
+  // Creates a new file for writing; fails with EEXIST when the name is taken, so two writers never
+  // share one.
+  virtual FileResult<OpenFile> create_new(const std::filesystem::path& path) = 0;
   // Writes the bytes or the first part of them: gives how many, which can be fewer than asked.
   virtual FileResult<std::size_t> write(const OpenFile& file, std::string_view bytes) = 0;
   // Returns once the file's content is on the disk.

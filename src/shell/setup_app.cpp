@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "archiving/archive_task.h"
 #include "archiving/site_rules_files.h"
+#include "library/archive_start.h"
 #include "library/clipboard_watcher.h"
 #include "library/library_events.h"
 #include "library/library_files.h"
@@ -27,6 +29,7 @@ std::shared_ptr<AppState> make_app_state(platform::AppHandle& app, std::filesyst
       std::move(rules_path), std::move(client), std::make_shared<LibraryStore>(std::move(library)),
       std::make_shared<SiteRules>("site_rules", std::move(rules)),
       std::make_shared<Guarded<SyncStatus>>("sync_status"));
+  set_archive_task(archive_item);
   // The store lives inside the state, so the listener holds the state's parts, not the state.
   state->library_store->on_changed(
       [&app, wakeup = &state->sync_wakeup] { emit_library_changed(app, *wakeup); });

@@ -219,5 +219,76 @@ TEST(ExtractNote, CatastrophicUserPatternOnALongPage) {
   EXPECT_EQ(n.text.size(), 300001u);
 }
 
+std::string repeated(std::string_view piece, int times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(ExtractNote, DeeplyNestedPage) {
+  // Far deeper than the parser keeps: the nest is cut, its words and what follows it are not.
+  constexpr int kDepth = 100000;
+  const std::string page = R"(<html><head><meta property="og:title" content="Deep title"></head>)"
+                           "<body>" +
+                           repeated("<div class=\"level\">", kDepth) +
+                           "<p class=\"deepest\">deep words</p>" + repeated("</div>", kDepth) +
+                           "<p class=\"after\">after the nest</p></body></html>";
+  const SiteRule rule =
+      rule_from(R"({"textSelectors":["div"], "authorNameSelectors":["body > p.after"]})");
+  const auto n = extract_note("u", "h", page, &rule);
+  EXPECT_EQ(n.title, "Deep title");
+  EXPECT_EQ(n.text, "deep words");
+  EXPECT_EQ(n.author, "after the nest");
+  EXPECT_EQ(extract_note("u", "h", page, nullptr).title, "Deep title");
+}
+
+TEST(ExtractNote, HostileMarkupKeepsItsText) {
+  struct Case {
+    std::string_view what;
+    std::string page;
+    std::string_view selector;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"many stray end tags inside a text", "<p>" + repeated("w</span>", 5000) + "</p>", "p",
+       repeated("w", 5000)},
+      {"text of a table cell put before the table",
+       "<div><table>" + repeated("w</q>", 5000) + "<tr><td>cell</td></tr></table></div>", "div",
+       repeated("w", 5000) + "cell"},
+      {"unclosed formatting elements", repeated("<b class=\"x\">", 5000) + "bold end", "body",
+       "bold end"},
+      {"nested table cells", repeated("<table><tr><td>", 5000) + "cell end", "body", "cell end"},
+  };
+  for (const Case& c : cases) {
+    const SiteRule rule = rule_from(R"({"textSelectors":[")" + std::string(c.selector) + R"("]})");
+    std::string text = extract_note("u", "h", c.page, &rule).text;
+    std::erase(text, '\n');  // a long run of text may come in several pieces
+    EXPECT_EQ(text, c.text) << c.what;
+  }
+  // Below the bounds nothing changes: the pieces stay one text.
+  const SiteRule p_text = rule_from(R"({"textSelectors":["p"]})");
+  EXPECT_EQ(
+      extract_note("u", "h", "<p>a</span>b</i>c" + repeated("</q>d", 12) + "</p>", &p_text).text,
+      "abc" + repeated("d", 12));
+}
+
+TEST(HtmlDocumentBounds, WhatAHostilePageKeeps) {
+  // html and body, then divs until 512 elements are open.
+  const HtmlDocument nest(repeated("<div>", 2000) + "x" + repeated("</div>", 2000));
+  EXPECT_EQ(nest.select("div")->size(), 510u);
+  // Formatting elements (each one different) stop at 64 waiting in the builder's list.
+  std::string formatting;
+  for (int i = 0; i < 2000; ++i) formatting += "<b id=\"" + std::to_string(i) + "\">";
+  const HtmlDocument bold(formatting + "x");
+  EXPECT_EQ(bold.select("b")->size(), 64u);
+  // A text node ends after 16 appended pieces.
+  const HtmlDocument stray("<p>" + repeated("w</span>", 17 * 3) + "</p>");
+  const auto p = stray.select("p");
+  ASSERT_EQ(p->size(), 1u);
+  EXPECT_EQ(p->front().text_nodes(), (std::vector<std::string_view>{
+                                         repeated("w", 17), repeated("w", 17), repeated("w", 17)}));
+}
+
 }  // namespace
 }  // namespace tessary

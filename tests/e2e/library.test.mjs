@@ -7,6 +7,7 @@ import { randomUUID } from "node:crypto";
 import { readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
+import { siteFixture } from "./site-fixture.mjs";
 
 let home;
 let session;
@@ -22,12 +23,17 @@ let xclip;
 async function setClipboard(text) {
   xclip = spawn("xclip", ["-quiet", "-selection", "clipboard"], { stdio: ["pipe", "ignore", "ignore"] });
   xclip.stdin.end(text);
-  await waitFor(() => execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8" }) === text, {
+  // A fresh X server's clipboard starts empty, which xclip -o reports on standard error.
+  const held = () => execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  await waitFor(() => held() === text, {
     what: "xclip to own the clipboard",
   });
 }
 
 before(async () => {
+  // Each capture starts archiving its post from the site fixture. The posts' pages stay unanswered
+  // for the whole suite, so that every item stays as its capture saved it.
+  await siteFixture().hold(["x.com", "www.instagram.com"]);
   home = makeHome({
     settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, clipboardMode: "automatic" },
   });

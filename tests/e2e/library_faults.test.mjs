@@ -1,6 +1,6 @@
 // The library when things go wrong, on the real program: a second instance on the same data
 // folder, a disk that fills up under a save, and library files that cannot be read at start-up.
-import { test } from "node:test";
+import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import {
@@ -21,6 +21,11 @@ import {
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { Session, makeHome, programEnv, waitFor, exitCode } from "./webdriver.mjs";
+import { siteFixture } from "./site-fixture.mjs";
+
+// Each capture starts archiving its post from the site fixture. The posts' pages stay unanswered,
+// so that no archive changes the library while a test looks at its files.
+before(() => siteFixture().hold(["x.com"]));
 
 const quietSettings = { petEnabled: false, trayEnabled: false, hotkeyEnabled: false };
 

@@ -16,6 +16,7 @@
 #include "platform/fake/fake_app.h"
 #include "shell/setup_app.h"
 #include "support/file_text.h"
+#include "support/held_site.h"
 #include "support/temp_dir.h"
 
 namespace tessary {
@@ -25,12 +26,16 @@ struct CaptureFixture : ::testing::Test {
   std::filesystem::path dir = root / "Library";
   platform::FakeApp app;
   Runtime runtime{1};
+  HeldSite site;
   std::shared_ptr<AppState> state;
 
   void SetUp() override {
-    state = make_app_state(app, root / "rules.json", nullptr, load_library(dir), Rules{});
+    state = make_app_state(app, root / "rules.json", site.client(), load_library(dir), Rules{});
   }
-  void TearDown() override { runtime.join(); }
+  void TearDown() override {
+    site.finish(*state);
+    runtime.join();
+  }
 
   CommandContext ctx() { return CommandContext{app, state, runtime}; }
 

@@ -16,6 +16,7 @@
 #include "shell/setup_app.h"
 #include "support/command_harness.h"
 #include "support/file_text.h"
+#include "support/held_site.h"
 #include "support/temp_dir.h"
 
 namespace tessary {
@@ -38,15 +39,19 @@ struct LibraryCommands : ::testing::Test {
   fs::path dir = root / "Library";
   platform::FakeApp app;
   Runtime runtime{2};
+  HeldSite site;
   std::shared_ptr<AppState> state;
 
   void SetUp() override { app.pictures = root / "Pictures"; }
+  void TearDown() override {
+    if (state) site.finish(*state);
+  }
 
   void start(const std::vector<Item>& items, std::string_view collections = "") {
     fs::create_directories(dir);
     write_file_text(dir / "items.json", items_pretty_text(items));
     if (!collections.empty()) write_file_text(dir / "collections.json", collections);
-    state = make_app_state(app, root / "rules.json", nullptr, load_library(dir), Rules{});
+    state = make_app_state(app, root / "rules.json", site.client(), load_library(dir), Rules{});
   }
 
   Result<Json> call(std::string name, Json args = Json::object()) {
@@ -344,7 +349,7 @@ TEST_F(LibraryCommands, AFailedSaveFailsTheCommandAndTakesNoEffect) {
 TEST_F(LibraryCommands, AnUnreadableLibraryIsKeptAsideNotOverwritten) {
   fs::create_directories(dir);
   write_file_text(dir / "items.json", "[{\"broken\":");
-  state = make_app_state(app, root / "rules.json", nullptr, load_library(dir), Rules{});
+  state = make_app_state(app, root / "rules.json", site.client(), load_library(dir), Rules{});
   ASSERT_TRUE(call("delete_item", {{"id", "x"}}));
   EXPECT_EQ(file("items.json"), "[]");
   bool kept = false;

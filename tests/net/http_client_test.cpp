@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/site_server.h"
+
 namespace tessary {
 namespace {
 
@@ -75,6 +77,7 @@ class LocalServer {
     if (thread_.joinable()) thread_.join();
   }
   bool bound() const { return port_ > 0; }
+  int port() const { return port_; }
   std::string url(const std::string& path) const {
     return "http://" + host_ + ":" + std::to_string(port_) + path;
   }
@@ -183,6 +186,7 @@ TEST_F(HttpClientTest, HeadAndBodyOfTheFinalAnswerOnly) {
     heads.push_back(head.status);
     EXPECT_EQ(head.final_url, server.url("/redirect/0"));
     EXPECT_EQ(head.header("content-type"), "text/plain");
+    return true;
   };
   req.body_sink = [&](std::string_view chunk) {
     streamed += chunk;
@@ -197,6 +201,15 @@ TEST_F(HttpClientTest, HeadAndBodyOfTheFinalAnswerOnly) {
   req.url = server.url("/slow");
   req.on_head = nullptr;
   req.body_sink = [](std::string_view) { return false; };
+  EXPECT_FALSE(client->send(req));
+
+  // Refused at its head, an answer's body is never read.
+  req.url = server.url("/slow");
+  req.on_head = [](const HttpResponse&) { return false; };
+  req.body_sink = [](std::string_view) -> bool {
+    ADD_FAILURE() << "body after a refused head";
+    return true;
+  };
   EXPECT_FALSE(client->send(req));
 }
 
@@ -227,7 +240,7 @@ TEST_F(HttpClientTest, TheTotalTimeOutCoversASlowBody) {
   req.url = server.url("/slow");
   req.timeout = 300ms;
   bool head = false;
-  req.on_head = [&](const HttpResponse&) { head = true; };
+  req.on_head = [&](const HttpResponse&) { return head = true; };
   auto r = client->send(req);
   ASSERT_FALSE(r);
   EXPECT_TRUE(head) << "the head came in time; the body did not";
@@ -305,6 +318,68 @@ TEST_F(HttpClientTest, ManyThreadsShareOneClient) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(good.load(), kThreads * kRequests);
+}
+
+// The options only tests set.
+struct HttpClientOptionsTest : ::testing::Test {
+  LocalServer server;
+
+  static Result<HttpResponse> get(HttpClient& client, const std::string& url,
+                                  std::optional<std::chrono::milliseconds> timeout = {}) {
+    HttpRequest req;
+    req.url = url;
+    req.timeout = timeout;
+    return client.send(req);
+  }
+};
+
+TEST_F(HttpClientOptionsTest, ConnectToSendsNamedHostsHereAndNoOtherAnywhere) {
+  ASSERT_TRUE(server.bound());
+  HttpClientOptions options;
+  options.connect_to = {"example.com:80:127.0.0.1:" + std::to_string(server.port())};
+  auto client = HttpClient::create(options).value();
+
+  auto mapped = get(*client, "http://example.com/echo");
+  ASSERT_TRUE(mapped) << mapped.error();
+  EXPECT_EQ(mapped->status, 200);
+  EXPECT_EQ(mapped->final_url, "http://example.com/echo");
+  EXPECT_EQ(echoed(mapped->body).find("host")->second, "example.com");
+
+  // Another host, another port of the named host, and even the server's own address: none is
+  // named, so each goes to the closed catch-all port.
+  for (const std::string& url :
+       {std::string("http://example.org/echo"), std::string("http://example.com:81/echo"),
+        std::string("https://example.com/echo"), server.url("/echo")}) {
+    auto r = get(*client, url);
+    ASSERT_FALSE(r) << url;
+    EXPECT_NE(r.error().find("connect"), std::string::npos) << url << ": " << r.error();
+  }
+}
+
+TEST_F(HttpClientOptionsTest, TheCaFileIsTrusted) {
+  SiteServer site;
+  site.get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "text/plain");
+  });
+  HttpClientOptions options;
+  options.connect_to = {"secure.test:443:127.0.0.1:" + std::to_string(site.https_port())};
+  auto untrusting = HttpClient::create(options).value();
+  auto refused = get(*untrusting, "https://secure.test/");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("certificate"), std::string::npos) << refused.error();
+
+  options.ca_file = site.ca_file();
+  auto trusting = HttpClient::create(options).value();
+  auto r = get(*trusting, "https://secure.test/");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->body, "secure");
+}
+
+TEST_F(HttpClientOptionsTest, TheCeilingCapsALongerTimeOut) {
+  auto client = HttpClient::create({.timeout_ceiling = 300ms}).value();
+  auto r = get(*client, server.url("/slow"), 60s);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "settings/settings.h"
 #include "shell/hotkey.h"
 #include "shell/setup_app.h"
+#include "support/held_site.h"
 #include "support/temp_dir.h"
 
 namespace tessary::platform {
@@ -73,6 +74,7 @@ struct GlobalShortcutTest : ::testing::Test {
   TempDir root{"tessary-shortcut"};
   DesktopApp app;
   Runtime runtime{1};
+  HeldSite site;
   std::shared_ptr<AppState> state;
 
   void SetUp() override {
@@ -80,8 +82,8 @@ struct GlobalShortcutTest : ::testing::Test {
     if (!have_program("xdotool") || !have_program("xclip"))
       GTEST_SKIP() << "xdotool or xclip missing";
     ASSERT_TRUE(g_main_context_acquire(nullptr));
-    state =
-        make_app_state(app, root / "rules.json", nullptr, load_library(root / "Library"), Rules{});
+    state = make_app_state(app, root / "rules.json", site.client(), load_library(root / "Library"),
+                           Rules{});
     app.shortcuts().set_handler([this](const std::string& shortcut) {
       on_global_shortcut(CommandContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
     });
@@ -93,6 +95,7 @@ struct GlobalShortcutTest : ::testing::Test {
     (void)register_hotkey(app, *state, off);
     // Taking the clipboard back ends the xclip that served it.
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "", -1);
+    site.finish(*state);
     runtime.join();
     g_main_context_release(nullptr);
   }

@@ -87,6 +87,18 @@ FileResult<OpenFile> FaultyFileSystem::create(const std::filesystem::path& path)
   return created;
 }
 
+FileResult<OpenFile> FaultyFileSystem::create_new(const std::filesystem::path& path) {
+  if (auto failure = enter(FileOperation::Create, path)) {
+    return std::unexpected(std::move(*failure));
+  }
+  auto created = real_.create_new(path);
+  if (created) {
+    std::lock_guard lock(mutex_);
+    open_.insert(created->descriptor);
+  }
+  return created;
+}
+
 FileResult<std::size_t> FaultyFileSystem::write(const OpenFile& file, std::string_view bytes) {
   if (auto failure = enter(FileOperation::Write, file.path)) {
     return std::unexpected(std::move(*failure));

@@ -63,6 +63,7 @@ class FaultyFileSystem final : public FileSystem {
   FileResult<std::size_t> read_at(const OpenFile& file, char* into, std::size_t size,
                                   std::uint64_t offset) override;
   FileResult<OpenFile> create(const std::filesystem::path& path) override;
+  FileResult<OpenFile> create_new(const std::filesystem::path& path) override;
   FileResult<std::size_t> write(const OpenFile& file, std::string_view bytes) override;
   FileResult<void> sync(const OpenFile& file) override;
   FileResult<void> close(OpenFile& file) override;

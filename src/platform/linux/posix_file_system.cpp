@@ -58,6 +58,13 @@ FileResult<OpenFile> PosixFileSystem::create(const std::filesystem::path& path) 
   return OpenFile{fd, path, std::nullopt};
 }
 
+FileResult<OpenFile> PosixFileSystem::create_new(const std::filesystem::path& path) {
+  const int fd = again_if_interrupted(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
+  if (fd < 0) return file_failure(path, errno);
+  return OpenFile{fd, path, std::nullopt};
+}
+
 FileResult<std::size_t> PosixFileSystem::write(const OpenFile& file, std::string_view bytes) {
   const ssize_t n =
       again_if_interrupted([&] { return ::write(file.descriptor, bytes.data(), bytes.size()); });

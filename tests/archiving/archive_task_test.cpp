@@ -1,0 +1,331 @@
+#include "archiving/archive_task.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/runtime.h"
+#include "archiving/cookie_choice.h"
+#include "archiving/http_status_text.h"
+#include "archiving/site_rules_files.h"
+#include "library/archive_start.h"
+#include "library/item_commands.h"
+#include "library/library_files.h"
+#include "library/library_store.h"
+#include "library/new_item.h"
+#include "platform/fake/fake_app.h"
+#include "shell/setup_app.h"
+#include "support/command_harness.h"
+#include "support/file_text.h"
+#include "support/site_server.h"
+#include "support/temp_dir.h"
+
+namespace tessary {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CookieChoice, ByTheLinksHost) {
+  const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
+      {"x.com", "x-cookies"},
+      {"mobile.x.com", "x-cookies"},
+      {"twitter.com", "x-cookies"},
+      {"www.instagram.com", "instagram-cookies"},
+      {"xiaohongshu.com", "xiaohongshu-cookies"},
+      {"www.xiaohongshu.com", "xiaohongshu-cookies"},
+      {"xhslink.cn", "xiaohongshu-cookies"},
+      {"a.xhslink.com", "xiaohongshu-cookies"},
+      {"notx.com", std::nullopt},  // ends with the letters, not under the domain
+      {"x.com.evil.test", std::nullopt},
+      {"weibo.com", std::nullopt},
+  };
+  for (const auto& [host, secret] : cases) {
+    EXPECT_EQ(cookie_secret_for_host(host), secret) << host;
+  }
+  EXPECT_TRUE(is_counts_host("xhslink.com"));
+  EXPECT_TRUE(is_counts_host("www.xiaohongshu.com"));
+  EXPECT_FALSE(is_counts_host("x.com"));
+}
+
+TEST(HttpStatusText, CodeAndReasonPhrase) {
+  EXPECT_EQ(http_status_text(403), "403 Forbidden");
+  EXPECT_EQ(http_status_text(404), "404 Not Found");
+  EXPECT_EQ(http_status_text(599), "599 <unknown status code>");
+  EXPECT_EQ(http_status_text(302), "302 Found");
+}
+
+// A small Xiaohongshu note page: its state as the site's script assigns it.
+std::string xiaohongshu_page(std::string_view title, std::string_view desc,
+                             std::string_view image = "https://ci.xiaohongshu.com/a1") {
+  return "<html><head><title>page</title></head><body><script>window.__INITIAL_STATE__={\"note\":"
+         "{\"noteDetailMap\":{\"1\":{\"note\":{\"title\":\"" +
+         std::string(title) + "\",\"desc\":\"" + std::string(desc) +
+         "\",\"imageList\":[{\"urlDefault\":\"" + std::string(image) +
+         "\"}],\"user\":{\"nickname\":\"Mia\"}}}}}}</script></body></html>";
+}
+
+std::string jpeg_bytes(std::size_t n = 2048) {
+  std::string bytes(n, 'j');
+  bytes[0] = '\xff';
+  bytes[1] = '\xd8';
+  return bytes;
+}
+
+struct ArchiveFixture : ::testing::Test {
+  TempDir root{"tessary-archive"};
+  std::filesystem::path dir = root / "Library";
+  platform::FakeApp app;
+  Runtime runtime{2};
+  SiteServer server;
+  std::shared_ptr<AppState> state;
+
+  void SetUp() override {
+    app.pictures = root / "Pictures";
+    state = make_app_state(app, root / "rules.json", server.client(3s), load_library(dir),
+                           merge_builtin_rules(std::nullopt));
+    server.get("/img/.*", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(jpeg_bytes(), "image/jpeg");
+    });
+  }
+  void TearDown() override {
+    state->archive_lane.wait_idle();
+    runtime.join();
+  }
+  CommandContext ctx() { return CommandContext{app, state, runtime}; }
+
+  std::string add_item(std::string url) {
+    Item item = new_item(url, "site");
+    std::string id = item.id;
+    (void)state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+      library.items.push_back(std::move(item));
+      return items_change(nullptr);
+    });
+    return id;
+  }
+  void set_settings(const std::function<void(Settings&)>& edit) {
+    edit(state->library_store->lock()->settings);
+  }
+  Item item(const std::string& id) {
+    auto library = state->library_store->lock();
+    const Item* found = find_item(*library, id);
+    return found ? *found : Item{};
+  }
+  std::optional<Item> item_on_disk(const std::string& id) {
+    for (Item& i : load_library(dir).items) {
+      if (i.id == id) return i;
+    }
+    return std::nullopt;
+  }
+  Item archive(const std::string& url) {
+    std::string id = add_item(url);
+    archive_item(app, state, id, url);
+    return item(id);
+  }
+  void page(const std::string& path, std::string body) {
+    server.get(path, [body](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body, "text/html; charset=utf-8");
+    });
+  }
+  void redirect(const std::string& path, std::string to) {
+    server.get(
+        path, [to](const httplib::Request&, httplib::Response& res) { res.set_redirect(to, 302); });
+  }
+  std::optional<std::string> cookie_sent_to(std::string_view host) {
+    for (const RecordedRequest& r : server.requests_for(host)) {
+      if (auto c = r.header("cookie")) return c;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(ArchiveFixture, TheCookieGoesOnlyToTheLinksOwnSiteOverHttps) {
+  app.secrets = {
+      {"x-cookies", "xc=1"}, {"instagram-cookies", "ig=1"}, {"xiaohongshu-cookies", "xhs=1"}};
+  page("/p/.*", "<html><head><title>post</title></head></html>");
+  redirect("/short", "https://www.xiaohongshu.com/explore/1");
+  page("/explore/1", xiaohongshu_page("Note", "Text"));
+
+  EXPECT_EQ(archive("https://www.instagram.com/p/1").status, ItemStatus::Ready);
+  EXPECT_EQ(cookie_sent_to("www.instagram.com"), "ig=1");
+  archive("https://notx.com/p/2");
+  EXPECT_EQ(cookie_sent_to("notx.com"), std::nullopt);
+  archive("http://x.com/p/3");  // not https: no cookie
+  EXPECT_EQ(cookie_sent_to("x.com"), std::nullopt);
+
+  // A short link sends the Xiaohongshu cookies to the short-link host only; the rule is chosen by
+  // the final host.
+  Item note = archive("https://xhslink.com/short");
+  EXPECT_EQ(cookie_sent_to("xhslink.com"), "xhs=1");
+  EXPECT_EQ(cookie_sent_to("www.xiaohongshu.com"), std::nullopt);
+  EXPECT_EQ(note.status, ItemStatus::Ready);
+  EXPECT_EQ(note.title, "Note");
+  EXPECT_EQ(note.author, "Mia");
+  EXPECT_EQ(note.sourceName, "小红书");
+}
+
+TEST_F(ArchiveFixture, FailuresAreStoredInTheItem) {
+  server.get("/status/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+    res.status = std::stoi(req.matches[1]);
+    res.set_content("no", "text/plain");
+  });
+  redirect("/to-login", "https://www.xiaohongshu.com/website-login/captcha?x=1");
+  page("/website-login/captcha", "<html>login</html>");
+  redirect("/to-weibo-wall", "https://passport.weibo.com/visitor/visitor?a=1");
+  page("/visitor/visitor", "<html>wall</html>");
+  // The head arrives, then the body stops coming.
+  server.get("/stall", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/html", [](std::size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write("<html>", 6);
+      std::this_thread::sleep_for(100ms);
+      return sink.is_writable();
+    });
+  });
+  page("/fine", "<html><title>fine</title></html>");
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://example.com/status/403", "网站返回 403 Forbidden"},
+      {"https://example.com/status/599", "网站返回 599 <unknown status code>"},
+      {"https://example.com:8443/fine", "无法打开链接："},  // nothing listens there
+      {"https://example.com/stall", "读取网页失败："},
+      {"https://www.xiaohongshu.com/to-login",
+       "小红书拒绝了当前请求（可能需要登录或触发访问限制）"},
+      {"https://weibo.com/to-weibo-wall", "该网站需要登录后才能查看"},
+  };
+  for (const auto& [url, error] : cases) {
+    Item failed = archive(url);
+    EXPECT_EQ(failed.status, ItemStatus::Failed) << url;
+    EXPECT_TRUE(failed.error && failed.error->starts_with(error)) << url << ": " << *failed.error;
+    EXPECT_EQ(item_on_disk(failed.id)->status, ItemStatus::Failed) << url;
+  }
+
+  // A stored cookie that spans lines cannot be a header value.
+  app.secrets["x-cookies"] = "a=1\nb=2";
+  Item failed = archive("https://x.com/fine");
+  EXPECT_EQ(failed.status, ItemStatus::Failed);
+  EXPECT_TRUE(failed.error->starts_with("无法打开链接：")) << *failed.error;
+  EXPECT_FALSE(cookie_sent_to("x.com").has_value());
+}
+
+TEST_F(ArchiveFixture, OutcomesOfAReadPage) {
+  page("/nothing", "<html><body></body></html>");
+  page("/explore/2",
+       xiaohongshu_page("Title #keep", "Body #drop", "https://ci.xiaohongshu.com/img/1"));
+
+  // No rule and nothing readable: ready, the link stays the title, no text, no assets.
+  Item bare = archive("https://www.example.com/nothing");
+  EXPECT_EQ(bare.status, ItemStatus::Ready);
+  EXPECT_EQ(bare.title, "https://www.example.com/nothing");
+  EXPECT_EQ(bare.text, "");
+  EXPECT_TRUE(bare.assets.empty());
+  EXPECT_EQ(bare.sourceName, "example.com");
+  EXPECT_FALSE(bare.error.has_value());
+
+  // A page that is not UTF-8 reaches the item with its bad bytes replaced.
+  page("/latin1", "<html><head><meta property=\"og:title\" content=\"caf\xe9\"></head></html>");
+  Item latin1 = archive("https://www.example.com/latin1");
+  EXPECT_EQ(latin1.title, "caf\uFFFD");
+  EXPECT_EQ(item_on_disk(latin1.id)->title, "caf\uFFFD");
+
+  // Hashtags go from the text only; the media land in the item's folder.
+  set_settings([](Settings& s) { s.stripHashtags = true; });
+  Item note = archive("https://www.xiaohongshu.com/explore/2");
+  EXPECT_EQ(note.title, "Title #keep");
+  EXPECT_EQ(note.text, "Body");
+  ASSERT_EQ(note.assets.size(), 1u);
+  EXPECT_EQ(note.assets[0].file, "media/" + note.id + "/01.jpg");
+  EXPECT_TRUE(std::filesystem::exists(dir / note.assets[0].file));
+  EXPECT_EQ(item_on_disk(note.id)->assets, note.assets);
+
+  // Archived again with downloads off: the asset list goes, the file stays.
+  set_settings([](Settings& s) { s.downloadMedia = false; });
+  archive_item(app, state, note.id, note.url);
+  EXPECT_TRUE(item(note.id).assets.empty());
+  EXPECT_TRUE(std::filesystem::exists(dir / note.assets[0].file));
+}
+
+TEST_F(ArchiveFixture, AnOutcomeThatCannotBeSavedLeavesTheItemAsItsFileHasIt) {
+  page("/explore/4", xiaohongshu_page("Saved?", "x", "https://ci.xiaohongshu.com/img/4"));
+  set_settings([](Settings& s) { s.autoSaveImages = true; });
+  const std::string id = add_item("https://www.xiaohongshu.com/explore/4");
+  // A folder with something in it where the temporary file must go: saves of items.json fail.
+  std::filesystem::create_directories(dir / "items.json.tmp" / "x");
+  archive_item(app, state, id, "https://www.xiaohongshu.com/explore/4");
+  EXPECT_EQ(item(id).status, ItemStatus::Pending);
+  EXPECT_NE(read_file_text(dir / "items.json").find("\"status\": \"pending\""), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(root / "Pictures" / "Tessary"));
+}
+
+TEST_F(ArchiveFixture, PicturesAreCopiedWhenAsked) {
+  page("/explore/3", xiaohongshu_page("Sea view", "x", "https://ci.xiaohongshu.com/img/3"));
+  set_settings([](Settings& s) { s.autoSaveImages = true; });
+  Item note = archive("https://www.xiaohongshu.com/explore/3");
+  ASSERT_EQ(note.status, ItemStatus::Ready);
+  EXPECT_TRUE(std::filesystem::exists(root / "Pictures" / "Tessary" / "Sea-view-01.jpg"));
+}
+
+TEST_F(ArchiveFixture, AnItemDeletedWhileItsPageLoadsDoesNotComeBack) {
+  auto gate = server.gate();
+  server.get("/held", hold(gate, [](const httplib::Request&, httplib::Response& res) {
+               res.set_content("<html><title>late</title></html>", "text/html");
+             }));
+  std::string id = add_item("https://example.com/held");
+  start_archive(ctx(), id, "https://example.com/held");
+  ASSERT_TRUE(gate->wait_for_in_flight(1));
+  ASSERT_TRUE(call_command(ctx(), "delete_item", {{"id", id}})->has_value());
+  const std::size_t events = app.events_named("library-changed").size();
+  gate->release();
+  state->archive_lane.wait_idle();
+  EXPECT_EQ(item(id).id, "");
+  EXPECT_FALSE(item_on_disk(id).has_value());
+  EXPECT_EQ(app.events_named("library-changed").size(), events);
+  EXPECT_FALSE(std::filesystem::exists(dir / "media" / id));
+}
+
+TEST_F(ArchiveFixture, TwoStartsForOneItemNeverOverlapAndTheLaterWins) {
+  auto gate = server.gate();
+  std::atomic<int> served{0};
+  server.get("/twice", hold(gate, [&](const httplib::Request&, httplib::Response& res) {
+               res.set_content("<html><head><title>answer " + std::to_string(++served) +
+                                   "</title></head></html>",
+                               "text/html");
+             }));
+  std::string id = add_item("https://example.com/twice");
+  start_archive(ctx(), id, "https://example.com/twice");
+  ASSERT_TRUE(gate->wait_for_in_flight(1));
+  start_archive(ctx(), id, "https://example.com/twice");
+  start_archive(ctx(), id, "https://example.com/twice");  // already waiting: adds nothing
+  gate->release();
+  state->archive_lane.wait_idle();
+  EXPECT_EQ(gate->peak(), 1);
+  EXPECT_EQ(served, 2);
+  EXPECT_EQ(item(id).title, "answer 2");
+}
+
+TEST_F(ArchiveFixture, ABurstRunsAtMostTheLaneWidthAndCommandsStillAnswer) {
+  auto gate = server.gate();
+  server.get("/burst/.*", hold(gate, [](const httplib::Request&, httplib::Response& res) {
+               res.set_content("<html><title>b</title></html>", "text/html");
+             }));
+  const unsigned n = kArchiveLaneWidth;
+  for (unsigned i = 0; i < 3 * n; ++i) {
+    std::string url = "https://example.com/burst/" + std::to_string(i);
+    start_archive(ctx(), add_item(url), url);
+  }
+  ASSERT_TRUE(gate->wait_for_in_flight(static_cast<int>(n)));
+  // The lane is full; an async command runs on the runtime all the same.
+  auto status = call_command(ctx(), "secret_status");
+  ASSERT_TRUE(status && status->has_value());
+  EXPECT_EQ(gate->in_flight(), static_cast<int>(n));
+  gate->release();
+  state->archive_lane.wait_idle();
+  EXPECT_EQ(gate->peak(), static_cast<int>(n));
+  for (const Item& i : state->library_store->lock()->items) {
+    EXPECT_EQ(i.status, ItemStatus::Ready) << i.url;
+  }
+}
+
+}  // namespace
+}  // namespace tessary
