@@ -1,7 +1,40 @@
-import { resolve } from "node:path";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, renameSync, statSync } from "node:fs";
+import { basename, dirname, join, resolve } from "node:path";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const here = import.meta.dirname;
+
+// The page images are SVG drawings in images/ that the scripts import as PNG. The CMake build
+// rasterises them (rsvg-convert) into the folder it names in TESSARY_PAGE_IMAGES; a page build or
+// test run on its own rasterises them here, into node_modules/.tessary-images, when stale.
+function pageImages(): Plugin {
+  const sources = resolve(here, "images");
+  const given = process.env.TESSARY_PAGE_IMAGES;
+  const folder = given ? resolve(given) : resolve(here, "node_modules/.tessary-images");
+  const rasterise = (svg: string, png: string) => {
+    if (existsSync(png) && statSync(png).mtimeMs >= statSync(svg).mtimeMs) return;
+    mkdirSync(folder, { recursive: true });
+    const partial = `${png}.${process.pid}.tmp`;
+    execFileSync("rsvg-convert", ["--format", "png", "--output", partial, svg]);
+    renameSync(partial, png);
+  };
+  return {
+    name: "tessary-page-images",
+    enforce: "pre",
+    resolveId(source, importer) {
+      if (!importer || !source.endsWith(".png")) return null;
+      const wanted = resolve(dirname(importer), source);
+      if (dirname(wanted) !== sources || existsSync(wanted)) return null;
+      const svg = wanted.slice(0, -".png".length) + ".svg";
+      if (!existsSync(svg)) return null;
+      const png = join(folder, basename(wanted));
+      if (!given) rasterise(svg, png);
+      return png;
+    },
+  };
+}
 
 // The shell's page-side modules are chunks of their own, shared by both pages.
 const sharedChunks: Record<string, string> = {
@@ -10,6 +43,7 @@ const sharedChunks: Record<string, string> = {
 };
 
 export default defineConfig({
+  plugins: [pageImages()],
   esbuild: { jsx: "automatic" },
   server: { port: 1420, strictPort: true },
   build: {

@@ -31,6 +31,7 @@
 #include "shell/setup_app.h"
 #include "web/asset_scope.h"
 #include "web/call_layer.h"
+#include "web/content_security_policy.h"
 #include "web/content_type.h"
 #include "web/page_assets.h"
 #include "web/page_scripts.h"
@@ -99,7 +100,12 @@ AppContext build_context_on_own_thread() {
 
 platform::SchemeResponse serve_page(const AppContext& context, const std::string& path) {
   PageResponse page = resolve_page_asset(context.assets, path);
-  return {page.status, page.content_type, std::string(page.body.begin(), page.body.end())};
+  platform::SchemeResponse response{page.status, page.content_type,
+                                    std::string(page.body.begin(), page.body.end())};
+  if (is_page_document(page.content_type)) {
+    response.headers.emplace_back("Content-Security-Policy", page_content_security_policy());
+  }
+  return response;
 }
 
 platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std::string& path) {
@@ -174,7 +180,7 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
   app.register_scheme("tessary-asset",
                       [&app](const std::string& path) { return serve_app_data_file(app, path); });
   app.bootstrap_script = [&invoke_key](const std::string& label) {
-    return page_bootstrap_script(invoke_key, label);
+    return page_bootstrap_script(invoke_key, label) + call_as_text_script();
   };
   app.delivery_script = [](const std::string& event, const Json& payload) {
     return event_delivery_script(event, payload);
@@ -183,9 +189,10 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
     return calls.listeners().listening(label, event);
   };
   app.on_page_message = [&calls](platform::PageMessage m) {
-    calls.handle_message(m.message, std::move(m.window_label), std::move(m.page_uri),
-                         std::move(m.reply));
+    calls.handle_message_text(m.message_text, std::move(m.window_label), std::move(m.page_uri),
+                              std::move(m.reply));
   };
+  app.on_page_gone = [&calls](const std::string& label) { calls.listeners().forget(label); };
   app.on_close_requested = [&](const std::string& label) {
     return on_main_window_event(app, state.get(), label);
   };

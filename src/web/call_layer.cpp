@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/command_args.h"
+#include "web/json_nesting.h"
 #include "web/shell_operations.h"
 
 namespace tessary {
@@ -25,6 +26,10 @@ bool same_key(std::string_view given, std::string_view expected) {
 
 std::string command_not_found(std::string_view name) {
   return fmt::format("Command {} not found", name);
+}
+
+std::string argument_nesting_text() {
+  return fmt::format("call refused: its arguments nest deeper than {} levels", kMaxArgumentNesting);
 }
 
 bool is_local_page(std::string_view page_uri) {
@@ -97,6 +102,22 @@ void CallLayer::handle_message(const Json& message, std::string window_label, st
     if (auto args = message.find("args"); args != message.end()) call.args = *args;
   }
   handle(std::move(call));
+}
+
+void CallLayer::handle_message_text(std::string_view text, std::string window_label,
+                                    std::string page_uri, ReplyChannel reply) {
+  // The message object is one level above its arguments.
+  constexpr std::size_t kMaxMessageNesting = kMaxArgumentNesting + 1;
+  if (json_nesting_depth(text, kMaxMessageNesting) > kMaxMessageNesting) {
+    reply.send(fail(argument_nesting_text()));
+    return;
+  }
+  Json message = Json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) {
+    reply.send(fail(std::string(kMalformedCall)));
+    return;
+  }
+  handle_message(message, std::move(window_label), std::move(page_uri), std::move(reply));
 }
 
 }  // namespace tessary

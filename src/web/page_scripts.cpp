@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "web/call_layer.h"
+
 namespace tessary {
 namespace {
 
@@ -29,6 +31,28 @@ std::string page_bootstrap_script(std::string_view invoke_key, std::string_view 
       "Object.defineProperty(window, \"__TESSARY__\", {{value: Object.freeze({}), "
       "writable: false, configurable: false}});",
       script_value(info));
+}
+
+std::string call_as_text_script() {
+  // JSON.stringify gives up on values nested past its own stack with a RangeError; such a call is
+  // posted as text nested past the call layer's bound, so that the call layer refuses it as it
+  // refuses every call nested too deeply.
+  return fmt::format(
+      "(() => {{"
+      "const handlers = window.webkit && window.webkit.messageHandlers;"
+      "const handler = handlers && handlers.tessary;"
+      "if (!handler) return;"
+      "const post = handler.postMessage.bind(handler);"
+      "const stringify = JSON.stringify;"
+      "const tooDeep = \"[\".repeat({});"
+      "const asText = (message) => {{"
+      "try {{ return stringify(message); }}"
+      "catch (error) {{ if (error instanceof RangeError) return tooDeep; throw error; }}"
+      "}};"
+      "Object.defineProperty(handler, \"postMessage\", {{"
+      "value: (message) => post(asText(message)), writable: false, configurable: false}});"
+      "}})();",
+      kMaxArgumentNesting + 2);
 }
 
 std::string event_delivery_script(std::string_view event, const Json& payload) {

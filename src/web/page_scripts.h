@@ -15,6 +15,12 @@ std::string make_invoke_key();
 // `window.__TESSARY__ = {invokeKey, label}`.
 std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label);
 
+// Injected at document start with the bootstrap: the page's message handler "tessary" posts each
+// call as JSON text (JSON.stringify walks any depth without recursing) instead of handing the
+// object itself to the engine, whose conversion recurses and ends the page's process on deeply
+// nested values. The call layer measures and parses that text.
+std::string call_as_text_script();
+
 // Evaluated in a page to deliver one event to its listeners: `window.__TESSARY_DELIVER__(...)`.
 std::string event_delivery_script(std::string_view event, const Json& payload);
 

@@ -99,29 +99,31 @@ after(async () => {
 });
 
 test("the web view reaches the sites' hosts on the fixture and trusts its certificate", { timeout: 60000 }, async () => {
-  const probe = `https://ci.xiaohongshu.com/${xhsNote.pictureKeys[0]}?imageView2/format/jpg&probe=webview`;
+  // The pages may load pictures from https: hosts (not fetch them: connect-src stays local).
+  const path = `/${xhsNote.pictureKeys[0]}?imageView2/format/jpg&probe=webview`;
+  const probe = `https://ci.xiaohongshu.com${path}`;
   const r = await session.run(
-    `const load = (url) => fetch(url, { mode: "no-cors", cache: "no-store" }).then(() => "fetched", (e) => "failed: " + e);
-     const page = await load(args[0]);
-     const picture = await new Promise((resolve) => {
+    `const picture = (url) => new Promise((resolve) => {
        const img = new Image();
        img.onload = () => resolve(img.naturalWidth + "x" + img.naturalHeight);
        img.onerror = () => resolve("failed");
-       img.src = args[1];
+       img.src = url;
      });
      // The same server under a name its certificate leaves out: certificates are checked.
-     const unnamed = await load(args[2]);
-     return { page, picture, unnamed };`,
-    notePage,
+     return { named: await picture(args[0]), unnamed: await picture(args[1]) };`,
     probe,
-    `https://${process.env.TESSARY_UNNAMED_HOST}/robots.txt`,
+    `https://${process.env.TESSARY_UNNAMED_HOST}${path}`,
   );
   assert.ok(r.ok, r.error);
-  assert.deepEqual(r.value, { page: "fetched", picture: "64x64", unnamed: "failed: TypeError: Load failed" });
+  assert.deepEqual(r.value, { named: "64x64", unnamed: "failed" });
   const log = await fixture.requests();
   assert.ok(
-    log.some((q) => q.host === "ci.xiaohongshu.com" && q.path === probe.slice("https://ci.xiaohongshu.com".length)),
+    log.some((q) => q.host === "ci.xiaohongshu.com" && q.path === path),
     "the fixture saw the picture request",
+  );
+  assert.ok(
+    !log.some((q) => q.host === process.env.TESSARY_UNNAMED_HOST),
+    "no request got through to the host its certificate leaves out",
   );
 });
 

@@ -87,6 +87,38 @@ export class Session {
     return s;
   }
 
+  // Drives a program that runs already (startProgram): WebKitWebDriver connects to its automation
+  // server at `target` ("127.0.0.1:port") and leaves the program running when the session ends.
+  static async attach({ home, target }) {
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`, `--target=${target}`], {
+      env: programEnv(home),
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let driverLog = "";
+    driver.stdout.on("data", (d) => (driverLog += d));
+    driver.stderr.on("data", (d) => (driverLog += d));
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: "WebKitWebDriver" });
+    // The program's automation server may not listen yet.
+    const created = await waitFor(() => request(base, "POST", "/session", { capabilities: { alwaysMatch: {} } }), {
+      what: "a session on the running program",
+    });
+    const s = new Session(base, created.sessionId, driver, home);
+    s.log = () => driverLog;
+    await s.mainPage();
+    return s;
+  }
+
+  // Waits until the main page has loaded and answered its first command.
+  async mainPage() {
+    await waitFor(
+      async () =>
+        (await this.run(`return document.readyState === "complete" && !!document.querySelector("#language, #error");`)).value,
+      { what: "the main page" },
+    );
+  }
+
   // Starts the program and waits until its main page has loaded and answered its first command.
   static async open({ home, args = [] }) {
     const session = await Session.start({ home, args });
@@ -169,6 +201,20 @@ async function request(base, method, path, body) {
   const json = await r.json();
   if (!r.ok) throw new Error(`${method} ${path}: ${r.status} ${JSON.stringify(json.value)}`);
   return json.value;
+}
+
+// Starts the program in automation mode by itself, its automation server on a free loopback port;
+// Session.attach drives it. Sessions may end (a page process that dies ends its session) while the
+// program runs on.
+export async function startProgram({ home, args = [] }) {
+  const port = await freePort();
+  const target = `127.0.0.1:${port}`;
+  const env = { ...programEnv(home), WEBKIT_INSPECTOR_SERVER: target };
+  const child = spawn(home.launcher, ["--automation", ...args], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let log = "";
+  child.stdout.on("data", (d) => (log += d));
+  child.stderr.on("data", (d) => (log += d));
+  return { child, target, log: () => log };
 }
 
 export function exitCode(home) {

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "platform/fake/fake_app.h"
 
@@ -280,6 +282,54 @@ TEST_F(CallLayerTest, AFailingWindowOperationAnswersItsError) {
   ASSERT_TRUE(app.close("pet"));
   EXPECT_EQ(error("plugin:window|outer_position", Json::object(), "pet", kPetPage),
             "window not found: pet");
+}
+
+// A call message as JSON text whose arguments nest `levels` deep ({"x":[[...1...]]}).
+std::string nested_message(std::size_t levels, std::string_view key = kKey) {
+  const std::size_t arrays = levels - 1;
+  return std::string(R"({"key":")") + std::string(key) + R"(","cmd":"get_settings","args":{"x":)" +
+         std::string(arrays, '[') + "1" + std::string(arrays, ']') + "}}";
+}
+
+TEST_F(CallLayerTest, MessageTextNestedTooDeeplyIsRefusedBeforeParsing) {
+  auto send = [&](std::string_view text) {
+    std::optional<Result<Json>> got;
+    calls.handle_message_text(text, "main", kMainPage,
+                              ReplyChannel([&](Result<Json> r) { got = std::move(r); }));
+    return got;
+  };
+  auto at_bound = send(nested_message(kMaxArgumentNesting));
+  ASSERT_TRUE(at_bound && *at_bound) << (at_bound ? at_bound->error() : "unanswered");
+  EXPECT_EQ(dispatched.size(), 1u);
+
+  // Past the bound, and far past it (a parser that recursed into it would run out of stack); a
+  // wrong key is not looked at, since finding it would mean parsing the text.
+  for (const std::string& text : {nested_message(kMaxArgumentNesting + 1), nested_message(100000),
+                                  nested_message(kMaxArgumentNesting + 1, "wrong")}) {
+    auto r = send(text);
+    ASSERT_TRUE(r && !*r) << text.size();
+    EXPECT_EQ(r->error(), argument_nesting_text());
+  }
+  EXPECT_EQ(argument_nesting_text(), "call refused: its arguments nest deeper than 512 levels");
+  EXPECT_EQ(dispatched.size(), 1u);
+
+  // Brackets inside strings are text, not nesting.
+  const std::string brackets(5000, '[');
+  auto in_string = send(std::string(R"({"key":")") + kKey +
+                        R"(","cmd":"get_settings","args":{"x":")" + brackets + R"("}})");
+  ASSERT_TRUE(in_string && *in_string);
+  EXPECT_EQ((**in_string)["args"]["x"], brackets);
+}
+
+TEST_F(CallLayerTest, MessageTextThatIsNotAnObjectIsMalformed) {
+  for (std::string_view text : {"", "{", "[1]", "\"text\"", "null", "{\"key\":}"}) {
+    std::optional<Result<Json>> got;
+    calls.handle_message_text(text, "main", kMainPage,
+                              ReplyChannel([&](Result<Json> r) { got = std::move(r); }));
+    ASSERT_TRUE(got && !*got) << text;
+    EXPECT_EQ(got->error(), kMalformedCall) << text;
+  }
+  EXPECT_TRUE(dispatched.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/linux/gtk_app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,8 @@ struct LinuxApp::Window {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
+  std::string start_uri;        // the page the window was created with
+  std::vector<gint64> reloads;  // monotonic times of the reloads after a page process ended
   int last_x = INT32_MIN, last_y = INT32_MIN;
 };
 
@@ -57,8 +60,11 @@ struct PendingReply {
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   auto* w = static_cast<LinuxApp::Window*>(data);
-  char* json_text = jsc_value_to_json(value, 0);
-  Json message = json_text ? Json::parse(json_text, nullptr, false) : Json();
+  // The program's pages post JSON text (call_as_text_script); any other value is turned into text
+  // here.
+  char* json_text =
+      jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+  std::string text = json_text ? json_text : "";
   g_free(json_text);
   const char* uri = webkit_web_view_get_uri(w->view);
 
@@ -66,15 +72,66 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   auto pending = std::make_shared<PendingReply>(
       PendingReply{w->app, reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
   ReplyChannel channel([pending](Result<Json> r) { pending->answer(std::move(r)); });
-  if (message.is_discarded() || !message.is_object()) {
-    channel.send(fail("malformed call"));
-    return TRUE;
-  }
   if (w->app->on_page_message) {
     w->app->on_page_message(
-        PageMessage{w->label, uri ? uri : "", std::move(message), std::move(channel)});
+        PageMessage{w->label, uri ? uri : "", std::move(text), std::move(channel)});
   }
   return TRUE;
+}
+
+bool is_own_page(const char* uri) {
+  if (!uri) return false;
+  const std::string_view text(uri);
+  if (!text.starts_with(kPageOrigin)) return false;
+  const std::string_view rest = text.substr(kPageOrigin.size());
+  return rest.empty() || rest.front() == '/';
+}
+
+// Navigations stay on the program's own pages; new windows are never opened.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    if (is_own_page(webkit_uri_request_get_uri(request))) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// The page's process ended: the page is gone; load it again unless the program ended it or it
+// keeps ending.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  std::fprintf(stderr, "tessary: the page process of window `%s` ended (%s)\n", w->label.c_str(),
+               reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+               : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                                                                    : "ended by the program");
+  if (w->app->on_page_gone) w->app->on_page_gone(w->label);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const gint64 now = g_get_monotonic_time();
+  constexpr gint64 kMinute = 60 * G_USEC_PER_SEC;
+  std::erase_if(w->reloads, [now](gint64 t) { return now - t >= kMinute; });
+  if (w->reloads.size() >= static_cast<std::size_t>(kMaxPageReloads)) {
+    std::fprintf(stderr, "tessary: not reloading window `%s`: its page keeps ending\n",
+                 w->label.c_str());
+    return;
+  }
+  w->reloads.push_back(now);
+  const char* current = webkit_web_view_get_uri(w->view);
+  const std::string uri = is_own_page(current) ? std::string(current) : w->start_uri;
+  // Loaded from the main loop rather than from inside the engine's signal.
+  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref(w->view));
+  w->app->post([view, uri] {
+    webkit_web_view_load_uri(view, uri.c_str());
+    g_object_unref(view);
+  });
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -140,7 +197,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
   }
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "tessary-app://localhost");
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin",
+                              std::string(kPageOrigin).c_str());
+  for (const auto& [name, value] : r.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -254,6 +314,16 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager",
                    w->content, "is-controlled-by-automation", options_.automation, nullptr));
   g_signal_connect(w->view, "close", G_CALLBACK(on_view_close), w.get());
+  g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   w.get());
+#ifdef NDEBUG
+  constexpr gboolean kDeveloperExtras = FALSE;
+#else
+  constexpr gboolean kDeveloperExtras = TRUE;
+#endif
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(w->view),
+                                              kDeveloperExtras);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   w->window = GTK_WINDOW(window);
@@ -300,8 +370,8 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
       new DestroyData{this, spec.label},
       [](gpointer p, GClosure*) { delete static_cast<DestroyData*>(p); }, GConnectFlags(0));
 
-  std::string uri = "tessary-app://localhost/" + spec.page;
-  webkit_web_view_load_uri(w->view, uri.c_str());
+  w->start_uri = std::string(kPageOrigin) + "/" + spec.page;
+  webkit_web_view_load_uri(w->view, w->start_uri.c_str());
   gtk_widget_show(GTK_WIDGET(w->view));
   if (spec.visible) gtk_widget_show(window);
   windows_[spec.label] = std::move(w);

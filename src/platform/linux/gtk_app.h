@@ -1,6 +1,13 @@
 #pragma once
 // The Linux application handle: GTK windows, each holding one WebKitGTK web view that shows pages
 // served from the program's own URI scheme, with the command bridge and event delivery to them.
+//
+// A view stays on the program's own pages: every navigation and new window off
+// tessary-app://localhost is refused (pages open outside links through the opener). When a view's
+// page process ends other than by the program's own request, the view loads its page again (the
+// application state lives here, not in the page), at most kMaxPageReloads times a minute per
+// window, so that a page that ends its process as it loads does not reload for ever. The web
+// inspector is on in debug builds only.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/json.h"
@@ -17,14 +26,21 @@
 
 namespace tessary::platform {
 
-// One message from a page, as the bridge receives it: the JSON the page posted, the label of its
-// window, the URI of the page that posted it, and the channel that answers its promise.
+// One message from a page, as the bridge receives it: the JSON text of what the page posted (not
+// parsed here, so that the receiver can measure it first), the label of its window, the URI of the
+// page that posted it, and the channel that answers its promise.
 struct PageMessage {
   std::string window_label;
   std::string page_uri;
-  Json message;
+  std::string message_text;
   ReplyChannel reply;
 };
+
+// The origin of the program's own pages; the views never leave it.
+inline constexpr std::string_view kPageOrigin = "tessary-app://localhost";
+
+// Reloads of one window's page after its process ended, per minute.
+inline constexpr int kMaxPageReloads = 5;
 
 // The answer of a URI scheme handler.
 struct SchemeResponse {
@@ -33,6 +49,8 @@ struct SchemeResponse {
   std::string body;
   // When set, the answer is this file, streamed from disk instead of `body`.
   std::string file;
+  // Extra response headers (name, value).
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct LinuxAppOptions {
@@ -58,6 +76,8 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   // Returns true when the close may proceed.
   std::function<bool(const std::string& label)> on_close_requested;
   std::function<void(const std::string& label)> on_window_destroyed;
+  // The window's page is gone with its process (before it loads again).
+  std::function<void(const std::string& label)> on_page_gone;
   void register_scheme(const std::string& scheme,
                        std::function<SchemeResponse(const std::string& path)> handler);
 

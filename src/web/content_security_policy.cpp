@@ -1,0 +1,19 @@
+#include "web/content_security_policy.h"
+
+namespace tessary {
+
+std::string page_content_security_policy() {
+  return "default-src 'self'; script-src 'self'; style-src 'self'"
+         "; img-src 'self' tessary-asset: data: https:"
+         "; media-src 'self' tessary-asset:"
+         "; connect-src 'self' tessary-asset:"
+         "; font-src 'self' data:"
+         "; object-src 'none'; base-uri 'none'; frame-src 'none'; form-action 'none'";
+}
+
+bool is_page_document(std::string_view content_type) {
+  const std::string_view type = content_type.substr(0, content_type.find(';'));
+  return type == "text/html";
+}
+
+}  // namespace tessary

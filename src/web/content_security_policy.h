@@ -1,0 +1,18 @@
+#pragma once
+// The Content-Security-Policy header sent with every page document of tessary-app://localhost:
+// scripts and styles from the page build only (no inline script, no eval, no inline style: React
+// sets styles through CSSOM properties, which the policy does not govern); pictures from the page
+// build, the asset protocol, data: and https:; audio and video from the page build and the asset
+// protocol; fetches to those two only; no plugins, no <base>, no frames, no form submissions.
+// WebDriver's injected scripts run under it as they are, so automation gets the same policy.
+#include <string>
+#include <string_view>
+
+namespace tessary {
+
+std::string page_content_security_policy();
+
+// True for a response that is a page document (HTML), the responses that carry the policy.
+bool is_page_document(std::string_view content_type);
+
+}  // namespace tessary

@@ -1,0 +1,104 @@
+// The settings data source: the settings as the back end holds them, applied to the page on each
+// load, and `update`, which applies a change at once and then saves the whole object.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { invoke } from "../../shared/event";
+import { command_api } from "./command_api";
+import { end_subscription, on_settings_changed } from "./events";
+import type { Settings, SettingsPatch } from "./settings_types";
+
+/** Shows an already translated message to the user. */
+export type ToastFn = (text: string) => void;
+
+/** The page-wide effects of the settings, provided by the language and theme modules. */
+export interface SettingsServices {
+  /** Sets the UI language from the language setting. */
+  set_ui_language(language: string): void;
+  /** Whether the UI language is now English. */
+  is_english(): boolean;
+  /** The translated text of a failed command. */
+  error_text(error: unknown): string;
+  /** Applies the appearance and skin; a failure is only logged. */
+  apply_theme_settings(appearance: string, skinId: string): void | Promise<void>;
+}
+
+/** Applies a patch of changed keys and saves; settles when the save (or the reload) is done. */
+export type UpdateSettings = (patch: SettingsPatch) => Promise<void>;
+
+function localize_tray(english: boolean): Promise<null> {
+  return invoke<null>("localize_tray", { english });
+}
+
+function apply_theme(services: SettingsServices, settings: Settings): void {
+  Promise.resolve(services.apply_theme_settings(settings.appearance, settings.skinId)).catch(
+    (error) => console.error(error),
+  );
+}
+
+export function use_settings(
+  onToast: ToastFn | undefined,
+  services: SettingsServices,
+): [Settings | null, UpdateSettings] {
+  const [settings, setSettings] = useState<Settings | null>(null);
+  // The latest settings, also before the page redraws, so that a second update builds on the first.
+  const current = useRef<Settings | null>(null);
+  const mounted = useRef(false);
+  const latest = useRef({ onToast, services });
+  useEffect(() => {
+    latest.current = { onToast, services };
+  });
+
+  const show = useCallback((next: Settings) => {
+    current.current = next;
+    setSettings(next);
+  }, []);
+
+  const load = useCallback(async () => {
+    let loaded: Settings;
+    try {
+      loaded = await command_api.getSettings();
+    } catch {
+      return; // a failed load leaves the settings as they were
+    }
+    if (!mounted.current) return;
+    const { services } = latest.current;
+    services.set_ui_language(loaded.language);
+    localize_tray(services.is_english()).catch(() => {});
+    apply_theme(services, loaded);
+    show(loaded);
+  }, [show]);
+
+  useEffect(() => {
+    mounted.current = true;
+    void load();
+    const subscription = on_settings_changed(() => void load());
+    subscription.catch((error) => console.error(error));
+    return () => {
+      mounted.current = false;
+      end_subscription(subscription);
+    };
+  }, [load]);
+
+  const update = useCallback<UpdateSettings>(
+    async (patch) => {
+      const base = current.current;
+      if (!base) return;
+      const next: Settings = { ...base, ...patch };
+      const { services } = latest.current;
+      services.set_ui_language(next.language);
+      apply_theme(services, next);
+      show(next);
+      try {
+        await command_api.saveSettings(next);
+        await localize_tray(latest.current.services.is_english());
+      } catch (error) {
+        if (!mounted.current) return;
+        const { onToast, services } = latest.current;
+        onToast?.(services.error_text(error));
+        await load();
+      }
+    },
+    [load, show],
+  );
+
+  return [settings, update];
+}

@@ -1,0 +1,82 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { use_items, use_library_info } from "../../main/api/library_sources";
+import { installFakeShell } from "../fake-shell";
+import { deliver, render_hook, settle } from "./render_hook";
+
+let shell: ReturnType<typeof installFakeShell>;
+const unmounts: (() => void)[] = [];
+
+beforeEach(() => {
+  shell = installFakeShell();
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  for (const unmount of unmounts.splice(0)) unmount();
+  vi.restoreAllMocks();
+});
+
+function mount<T>(hook: () => T) {
+  const view = render_hook(hook);
+  unmounts.push(view.unmount);
+  return view;
+}
+
+const count = (cmd: string) => shell.calls.filter((call) => call.cmd === cmd).length;
+
+const sources: [string, () => unknown, string, unknown, unknown, unknown][] = [
+  ["use_items", use_items, "list_items", [], [{ id: "a" }], [{ id: "b" }, { id: "a" }]],
+  ["use_library_info", use_library_info, "library_info", null, { itemCount: 1 }, { itemCount: 2 }],
+];
+
+describe.each(sources)("%s", (_name, hook, cmd, initial, first, second) => {
+  it("starts empty, then holds each reply, read again on every library-changed", async () => {
+    shell.answers.set(cmd, { value: first });
+    const { result } = mount(hook);
+    expect(result.current).toEqual(initial);
+    await settle();
+    expect(result.current).toEqual(first);
+    shell.answers.set(cmd, { value: second });
+    deliver("library-changed");
+    deliver("library-changed");
+    await settle();
+    expect(count(cmd)).toBe(3);
+    expect(result.current).toEqual(second);
+  });
+
+  it("keeps the last value when a read fails, and tries again at the next event", async () => {
+    shell.answers.set(cmd, { value: first });
+    const { result } = mount(hook);
+    await settle();
+    shell.answers.set(cmd, { error: "boom" });
+    deliver("library-changed");
+    await settle();
+    expect(result.current).toEqual(first);
+    expect(console.error).toHaveBeenCalledWith("boom");
+    shell.answers.set(cmd, { value: second });
+    deliver("library-changed");
+    await settle();
+    expect(result.current).toEqual(second);
+  });
+
+  it("stops reading after unmount", async () => {
+    shell.answers.set(cmd, { value: first });
+    const { unmount } = render_hook(hook);
+    await settle();
+    unmount();
+    await settle();
+    deliver("library-changed");
+    await settle();
+    expect(count(cmd)).toBe(1);
+  });
+});
+
+it("one library-changed reads both sources once each", async () => {
+  mount(use_items);
+  mount(use_library_info);
+  await settle();
+  deliver("library-changed");
+  deliver("library-changed");
+  await settle();
+  expect([count("list_items"), count("library_info")]).toEqual([3, 3]);
+});
