@@ -51,7 +51,7 @@ for (let i = 0; i < runs; i++) {
   );
   const session = await Session.start({ home });
   await waitFor(
-    async () => (await session.run(`return !!document.querySelector("#language");`)).value,
+    async () => (await session.run(`return document.documentElement.dataset.ready === "1";`)).value,
     { interval: 5, what: "the main page" },
   );
   const ready = process.hrtime.bigint();

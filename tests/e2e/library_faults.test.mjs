@@ -334,16 +334,17 @@ test("on a full disk a refused save never takes effect", { timeout: 90000 }, asy
 
 // Waits for the start-up notice about <name>.json and checks that it names the one copy kept aside,
 // stamped during the run and holding the broken bytes. Gives that copy.
+// The start-up notice goes to the main page's first "notice" listener, the app shell's, which shows
+// it as a toast for a few seconds (in English: the language follows the system, English here).
 async function expectKeptAsideAndAnnounced(session, home, name, broken, began) {
-  await session.record("notice");
-  const notices = await waitFor(async () => {
-    const n = await session.seen("notice");
-    return n.length > 0 && n;
-  }, { timeout: 30000, what: `the notice about ${name}.json` });
+  const shown = await waitFor(async () => {
+    const r = await session.run(`return document.querySelector(".toast")?.textContent ?? "";`);
+    return r.ok && r.value;
+  }, { timeout: 30000, interval: 50, what: `the notice about ${name}.json` });
   const kept = keptAside(home.library, name, ".json");
   assert.equal(kept.length, 1, `set aside: ${readdirSync(home.library)}`);
   assertStampedAround(kept[0], began, Date.now());
-  assert.deepEqual(notices, [`无法读取 ${name}.json，原文件已另存为 ${kept[0].name}`]);
+  assert.equal(shown, `Couldn't read ${name}.json; the original was kept as ${kept[0].name}`);
   assert.equal(readFileSync(join(home.library, kept[0].name), "utf8"), broken);
   return kept[0];
 }

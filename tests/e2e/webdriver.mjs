@@ -110,23 +110,20 @@ export class Session {
     return s;
   }
 
-  // Waits until the main page has loaded and answered its first command.
+  // Waits until the main page has loaded and applied its first settings (the page then marks the
+  // html element with data-ready).
   async mainPage() {
     await waitFor(
       async () =>
-        (await this.run(`return document.readyState === "complete" && !!document.querySelector("#language, #error");`)).value,
+        (await this.run(`return document.readyState === "complete" && document.documentElement.dataset.ready === "1";`)).value,
       { what: "the main page" },
     );
   }
 
-  // Starts the program and waits until its main page has loaded and answered its first command.
+  // Starts the program and waits until its main page has loaded and applied its first settings.
   static async open({ home, args = [] }) {
     const session = await Session.start({ home, args });
-    await waitFor(
-      async () =>
-        (await session.run(`return document.readyState === "complete" && !!document.querySelector("#language, #error");`)).value,
-      { what: "the main page" },
-    );
+    await session.mainPage();
     return session;
   }
 

@@ -1,0 +1,96 @@
+// The main page's frame: sidebar, header, content area and toast, and the state the views share.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { end_subscription, on_notice, on_open_item } from "../api/events";
+import { use_items } from "../api/library_sources";
+import { use_settings, type SettingsServices } from "../api/use_settings";
+import { is_english, set_ui_language } from "../i18n/language";
+import { error_text, translate_text } from "../i18n/translate";
+import { apply_theme_settings } from "../theme/apply_theme";
+import { count_by_key } from "./count_by_key";
+import { Header } from "./Header";
+import { count_text, heading_title, scope_items } from "./heading";
+import { start_page, type PageId } from "./pages";
+import { whole_library, type LibraryScope } from "./scope";
+import { use_shortcuts, type ShortcutAction } from "./shortcuts";
+import { Sidebar } from "./Sidebar";
+import { use_toast } from "./use_toast";
+
+const settings_services: SettingsServices = {
+  set_ui_language,
+  is_english,
+  error_text,
+  apply_theme_settings,
+};
+
+/** Set on the html element once the first settings are applied. */
+export function mark_page_ready(): void {
+  document.documentElement.dataset.ready = "1";
+}
+
+export function AppShell() {
+  const items = use_items();
+  const [toast, show_toast] = use_toast();
+  const [settings] = use_settings(show_toast, settings_services);
+  const [page, setPage] = useState<PageId>(start_page);
+  const [query, setQuery] = useState("");
+  const [scope, setScope] = useState<LibraryScope>(whole_library);
+  const [selected, setSelected] = useState<string | null>(null);
+
+  const show_page = useCallback((next: PageId) => {
+    if (next === "favorites" || next === "settings") setQuery("");
+    setPage(next);
+  }, []);
+
+  const open_scope = useCallback((next: LibraryScope) => {
+    setScope(next);
+    setPage("library");
+  }, []);
+
+  useEffect(() => {
+    if (settings) mark_page_ready();
+  }, [settings]);
+
+  useEffect(() => {
+    const notice = on_notice((text) => show_toast(translate_text(text)));
+    const open_item = on_open_item((id) => {
+      setScope(whole_library);
+      setQuery("");
+      setPage("library");
+      setSelected(id);
+    });
+    for (const subscription of [notice, open_item])
+      subscription.catch((error) => console.error(error));
+    return () => {
+      end_subscription(notice);
+      end_subscription(open_item);
+    };
+  }, [show_toast]);
+
+  use_shortcuts((action: ShortcutAction) => {
+    if (action.kind === "page") show_page(action.page);
+  });
+
+  const folders = useMemo(() => count_by_key(items, (item) => item.collection), [items]);
+  const listed = useMemo(() => scope_items(items, page, scope), [items, page, scope]);
+
+  return (
+    <div className="app">
+      <Sidebar
+        page={page}
+        scope={scope}
+        folders={folders}
+        onPage={show_page}
+        onScope={open_scope}
+      />
+      <main className="main">
+        <Header
+          stacked={page === "insights"}
+          title={heading_title(page, scope, query)}
+          count={count_text(page, listed.length)}
+        />
+        <div className="content" data-page={page} data-selected={selected ?? undefined} />
+      </main>
+      {toast !== null && <div className="toast">{toast}</div>}
+    </div>
+  );
+}
