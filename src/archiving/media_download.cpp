@@ -115,7 +115,7 @@ class PartialFile {
   bool append(std::string_view bytes) {
     size_ += bytes.size();
     if (pending_.size() + bytes.size() > kGatherBytes && !flush()) return false;
-    if (bytes.size() >= kGatherBytes) return write_all(bytes);
+    if (bytes.size() >= kGatherBytes) return platform::write_all(files_, file_, bytes).has_value();
     if (pending_.capacity() == 0) pending_.reserve(kGatherBytes);
     pending_ += bytes;
     return true;
@@ -131,19 +131,9 @@ class PartialFile {
 
  private:
   bool flush() {
-    const bool written = write_all(pending_);
+    const bool written = platform::write_all(files_, file_, pending_).has_value();
     pending_.clear();
     return written;
-  }
-
-  bool write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      auto written = files_.write(file_, bytes);
-      // A write that takes nothing would take nothing again.
-      if (!written || *written == 0) return false;
-      bytes.remove_prefix(std::min(*written, bytes.size()));
-    }
-    return true;
   }
 
   platform::FileSystem& files_;
@@ -187,32 +177,24 @@ std::optional<std::filesystem::path> download_media(const HttpClient& client, st
                                                     std::uint64_t max_bytes) {
   PartialFile part(platform::file_system());
   std::string extension;
-  bool refused = false;  // the answer is not kept: the transfer stops at its first body bytes
 
   HttpRequest request;
   request.url = std::string(url);
   if (auto referer = referer_for_media(url, page_url)) {
     request.headers.emplace_back("Referer", std::move(*referer));
   }
+  // An answer that is not kept stops the transfer at its head, so `send` fails.
   request.on_head = [&](const HttpResponse& head) {
     const auto length = announced_length(head);
-    if (is_error_status(head.status) || (length && *length > max_bytes)) {
-      refused = true;
-      return false;
-    }
+    if (is_error_status(head.status) || (length && *length > max_bytes)) return false;
     extension = media_extension(head.header("Content-Type"), url);
-    refused = !part.open(folder / partial_file_name(stem, extension));
-    return !refused;
+    return part.open(folder / partial_file_name(stem, extension));
   };
   request.body_sink = [&](std::string_view chunk) {
-    if (refused || chunk.size() > max_bytes - part.size()) return false;
-    return part.append(chunk);
+    return chunk.size() <= max_bytes - part.size() && part.append(chunk);
   };
 
-  auto response = client.send(request);
-  if (!response || refused || is_error_status(response->status) || !part.is_open()) {
-    return std::nullopt;
-  }
+  if (!client.send(request) || !part.is_open()) return std::nullopt;
   if (part.size() < kMinMediaBytes) return std::nullopt;
   std::filesystem::path target = folder / fmt::format("{}.{}", stem, extension);
   if (!part.keep_as(target)) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "archiving/picture_copies.h"
 
 #include <fmt/format.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -46,23 +45,13 @@ std::optional<OpenFile> create_free_target(const std::filesystem::path& folder,
   return std::nullopt;
 }
 
-bool write_all(FileSystem& files, const OpenFile& file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    auto written = files.write(file, bytes);
-    // A write that takes nothing would take nothing again.
-    if (!written || *written == 0) return false;
-    bytes.remove_prefix(std::min(*written, bytes.size()));
-  }
-  return true;
-}
-
 bool copy_bytes(FileSystem& files, const OpenFile& source, const OpenFile& target) {
   std::vector<char> buffer(kCopyChunk);
   for (std::uint64_t offset = 0;;) {
     auto read = files.read_at(source, buffer.data(), buffer.size(), offset);
     if (!read) return false;
     if (*read == 0) return true;
-    if (!write_all(files, target, std::string_view(buffer.data(), *read))) return false;
+    if (!platform::write_all(files, target, std::string_view(buffer.data(), *read))) return false;
     offset += *read;
   }
 }

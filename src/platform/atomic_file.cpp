@@ -1,8 +1,5 @@
 #include "platform/atomic_file.h"
 
-#include <algorithm>
-#include <cerrno>
-
 #include "platform/file_system.h"
 
 namespace tessary::platform {
@@ -10,17 +7,6 @@ namespace {
 
 // Small pieces are gathered up to this size before they go to the file.
 constexpr std::size_t kGatherBytes = 1 << 20;
-
-FileResult<void> write_all(FileSystem& files, OpenFile& file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    auto written = files.write(file, bytes);
-    if (!written) return std::unexpected(std::move(written.error()));
-    // A write that takes nothing would take nothing again.
-    if (*written == 0) return file_failure(file.path, EIO);
-    bytes.remove_prefix(std::min(*written, bytes.size()));
-  }
-  return {};
-}
 
 // Writes all the pieces in order, then syncs and closes the file.
 FileResult<void> write_sync_close(FileSystem& files, OpenFile& file,

@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 #include "platform/linux/posix_file_system.h"
 
@@ -15,6 +17,17 @@ FileSystem& file_system() {
   if (FileSystem* files = replacement.load(std::memory_order_acquire)) return *files;
   static PosixFileSystem real;
   return real;
+}
+
+FileResult<void> write_all(FileSystem& files, const OpenFile& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto written = files.write(file, bytes);
+    if (!written) return std::unexpected(std::move(written.error()));
+    // A write that takes nothing would take nothing again.
+    if (*written == 0) return file_failure(file.path, EIO);
+    bytes.remove_prefix(std::min(*written, bytes.size()));
+  }
+  return {};
 }
 
 ScopedFileSystem::ScopedFileSystem(FileSystem& files)

@@ -60,6 +60,9 @@ class FileSystem {
 // The file system in use: the real one, unless a test has put another in its place.
 FileSystem& file_system();
 
+// Writes all the bytes, write after write; a write that takes nothing fails with EIO.
+FileResult<void> write_all(FileSystem& files, const OpenFile& file, std::string_view bytes);
+
 // Puts `files` in place of the file system in use while the object lives (tests).
 class ScopedFileSystem {
  public:
