@@ -1,6 +1,9 @@
-// Start-up of the real program under Xvfb: the time from launch until the main page has loaded and
-// shown the answer of its first command, and the memory of the program's processes once it has.
+// Start-up of the real program under Xvfb: the time from launch until the main page's first
+// contentful paint, and until it has applied its first settings (where the page marks that), and
+// the memory of the program's processes once it has loaded.
 // Usage: DISPLAY=... TESSARY_BINARY=build/src/tessary node bench/startup.mjs [runs]
+// Several binaries (TESSARY_BINARIES="a:b") are measured in turns, so that they share the machine's
+// load alike.
 import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
 
@@ -39,31 +42,52 @@ function memoryKiB(pid) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const startups = [];
-const memory = [];
-for (let i = 0; i < runs; i++) {
+const binaries = (process.env.TESSARY_BINARIES ?? process.env.TESSARY_BINARY).split(":");
+const results = binaries.map(() => ({ paints: [], readies: [], memory: [] }));
+
+async function measure(binary, result) {
   const home = makeHome({ settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false } });
   // The launcher notes the launch time and the program's pid before it starts the program.
   const launchFile = `${home.home}/launch`;
-  writeFileSync(
-    home.launcher,
-    `#!/bin/sh\necho "$(date +%s%N) $$" > "${launchFile}"\nexec "${process.env.TESSARY_BINARY}" "$@"\n`,
-  );
+  writeFileSync(home.launcher, `#!/bin/sh\necho "$(date +%s%N) $$" > "${launchFile}"\nexec "${binary}" "$@"\n`);
   const session = await Session.start({ home });
-  await waitFor(
-    async () => (await session.run(`return document.documentElement.dataset.ready === "1";`)).value,
+  // The page's own clock: its time origin and its first contentful paint, in wall-clock terms.
+  const paint = await waitFor(
+    async () =>
+      (
+        await session.run(
+          `const p = performance.getEntriesByName("first-contentful-paint")[0];
+           return p ? performance.timeOrigin + p.startTime : null;`,
+        )
+      ).value,
+    { interval: 5, what: "the first contentful paint" },
+  );
+  const readyAt = await waitFor(
+    async () => {
+      const r = await session.run(
+        `return document.readyState === "complete" && (document.documentElement.dataset.ready === "1" || !!document.getElementById("language")) ? performance.timeOrigin + performance.now() : null;`,
+      );
+      return r.value;
+    },
     { interval: 5, what: "the main page" },
   );
-  const ready = process.hrtime.bigint();
   const [launchNs, pid] = readFileSync(launchFile, "utf8").trim().split(" ");
-  // hrtime and the wall clock differ in origin: convert the launch time through the present.
-  const nowWall = BigInt(Date.now()) * 1000000n;
-  const nowMono = process.hrtime.bigint();
-  const launchMono = nowMono - (nowWall - BigInt(launchNs));
-  startups.push(Number(ready - launchMono) / 1e6);
+  const launchMs = Number(BigInt(launchNs) / 1000n) / 1000;
+  result.paints.push(paint - launchMs);
+  result.readies.push(readyAt - launchMs);
   await new Promise((r) => setTimeout(r, 1000));
-  memory.push(memoryKiB(Number(pid)));
+  result.memory.push(memoryKiB(Number(pid)));
   await session.stop();
 }
-console.log(`start-up to first page ready: median ${median(startups).toFixed(0)} ms over ${runs} runs (${startups.map((x) => x.toFixed(0)).join(", ")})`);
-console.log(`memory once loaded: median RSS ${(median(memory.map((m) => m.rss)) / 1024).toFixed(1)} MiB, PSS ${(median(memory.map((m) => m.pss)) / 1024).toFixed(1)} MiB across ${memory[0].processes} processes`);
+
+for (let i = 0; i < runs; i++) {
+  for (const [n, binary] of binaries.entries()) await measure(binary, results[n]);
+}
+const list = (xs) => xs.map((x) => x.toFixed(0)).join(", ");
+for (const [n, binary] of binaries.entries()) {
+  const { paints, readies, memory } = results[n];
+  console.log(binary);
+  console.log(`  first contentful paint: median ${median(paints).toFixed(0)} ms over ${runs} runs (${list(paints)})`);
+  console.log(`  page ready: median ${median(readies).toFixed(0)} ms (${list(readies)})`);
+  console.log(`  memory once loaded: median RSS ${(median(memory.map((m) => m.rss)) / 1024).toFixed(1)} MiB, PSS ${(median(memory.map((m) => m.pss)) / 1024).toFixed(1)} MiB across ${memory[0].processes} processes`);
+}

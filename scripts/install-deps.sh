@@ -16,6 +16,9 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring at-spi2-core xclip xdotool
   iproute2 util-linux ca-certificates curl
   python3 python3-bs4 python3-soupsieve
+  apache2 apache2-utils rclone unzip zip
+  fonts-noto-cjk
+  libjpeg-turbo-progs
 )
 # Some machines carry a Node.js build of their own that bundles npm; take Debian's only where none is.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

@@ -36,10 +36,14 @@ function pageImages(): Plugin {
   };
 }
 
-// The shell's page-side modules are chunks of their own, shared by both pages.
+// The shell's page-side modules are chunks of their own, shared by both pages; so is the
+// dictionary, which the end-to-end tests also import by name to read back-end texts as a page does.
 const sharedChunks: Record<string, string> = {
   [resolve(here, "shared/event.ts")]: "event",
   [resolve(here, "shared/window.ts")]: "window",
+  [resolve(here, "main/i18n/dictionary.ts")]: "i18n",
+  [resolve(here, "main/i18n/language.ts")]: "i18n",
+  [resolve(here, "main/i18n/translate.ts")]: "i18n",
 };
 
 export default defineConfig({

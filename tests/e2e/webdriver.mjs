@@ -65,10 +65,11 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = "
 }
 
 export class Session {
-  static async start({ home, args = [] }) {
+  // `env` adds to or replaces variables of the program's environment.
+  static async start({ home, args = [], env: extra = {} }) {
     if (!process.env.DISPLAY) throw new Error("the end-to-end tests need an X display (scripts/test.sh starts Xvfb)");
     const port = await freePort();
-    const env = programEnv(home);
+    const env = { ...programEnv(home), ...extra };
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
     let driverLog = "";
     driver.stdout.on("data", (d) => (driverLog += d));
@@ -121,8 +122,8 @@ export class Session {
   }
 
   // Starts the program and waits until its main page has loaded and applied its first settings.
-  static async open({ home, args = [] }) {
-    const session = await Session.start({ home, args });
+  static async open({ home, args = [], env = {} }) {
+    const session = await Session.start({ home, args, env });
     await session.mainPage();
     return session;
   }
@@ -155,6 +156,35 @@ export class Session {
     );
     if (!r.ok || !r.value) throw new Error("command module not loaded");
     return r.value;
+  }
+
+  // The URL of a shared page chunk ("event", "i18n") that the page itself loaded.
+  async chunkUrl(name) {
+    const r = await this.run(
+      `return [...document.querySelectorAll("script[src], link[rel=modulepreload]")].map((e) => e.src || e.href).find((n) => n.includes("/assets/" + args[0] + "-") && n.endsWith(".js"));`,
+      name,
+    );
+    if (!r.ok || !r.value) throw new Error(`chunk ${name} not loaded`);
+    return r.value;
+  }
+
+  // A text as the page shows it in its UI language: the page's own dictionary module translates it.
+  async translated(text) {
+    const r = await this.run(`return (await import(args[0])).translate_text(args[1]);`, await this.chunkUrl("i18n"), text);
+    if (!r.ok) throw new Error(`translating: ${r.error}`);
+    return r.value;
+  }
+
+  // Presses keys with modifiers held, through WebDriver's input actions: `keys` are key values
+  // ("1", ","), `modifiers` WebDriver's key codes (Control "\uE009", Shift "\uE008").
+  async press(keys, modifiers = []) {
+    const actions = [
+      ...modifiers.map((value) => ({ type: "keyDown", value })),
+      ...keys.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]),
+      ...modifiers.reverse().map((value) => ({ type: "keyUp", value })),
+    ];
+    await this.cmd("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    await this.cmd("DELETE", "/actions");
   }
 
   // Invokes a command through the page-side command module.
