@@ -5,7 +5,7 @@
 #include <charconv>
 #include <chrono>
 
-#include "archiving/secrets.h"
+#include "app/secrets.h"
 #include "common/ascii.h"
 #include "common/unicode_text.h"
 #include "library/platform_name.h"

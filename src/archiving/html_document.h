@@ -24,17 +24,8 @@ class HtmlElement {
   myhtml_tree_node* node_;
 };
 
-// Parsing time grows with the page's size alone, whatever its markup: the tree builder's work per
-// tag grows with the elements it holds open, and appending text to a text node copies the whole
-// node, so while a page is parsed:
-// - a start tag that comes while 512 elements are open (or 512 entries wait in the builder's list
-//   of formatting elements) is read as a comment, as if it were not there, and so is the end tag
-//   that would close it; the text inside stays, in the deepest element kept;
-// - a formatting start tag (a, b, em, font, ...) that comes while 64 entries wait in that list is
-//   read the same way;
-// - a text node takes at most 16 appended pieces (text split by tags the builder ignores, such as
-//   stray end tags); after that an empty comment ends it and the next piece starts a new node.
-// Pages within these bounds parse as they would without them. The page's size is not capped here.
+// Pages are parsed with the bounds of parse_html_bounded (common/html_parse.h): parsing time grows
+// with the page's size alone, whatever its markup.
 class HtmlDocument {
  public:
   // Any text parses: malformed markup is repaired as browsers do.
@@ -51,5 +42,8 @@ class HtmlDocument {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether the selector list parses, with the same parser and checks as `HtmlDocument::select`.
+bool selector_list_parses(std::string_view selectors);
 
 }  // namespace tessary

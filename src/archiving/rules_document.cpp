@@ -163,7 +163,8 @@ Result<SiteRule> read_site(const SortedJson& v, const Where& where) {
   return rule;
 }
 
-Result<Rules> read_document(const SortedJson& doc) {
+// The raw sites are moved out of the document.
+Result<Rules> read_document(SortedJson& doc) {
   Rules rules;
   if (auto it = doc.find("version"); it != doc.end()) {
     auto n = read_integer(*it, "version");
@@ -174,13 +175,13 @@ Result<Rules> read_document(const SortedJson& doc) {
     auto r = read_into(*it, "interstitialHosts", rules.interstitial_hosts);
     if (!r) return fail(r.error());
   }
-  const SortedJson& sites = doc.at("sites");
+  SortedJson& sites = doc.at("sites");
   if (!sites.is_array()) return mismatch("sites", sites, "a sequence");
   for (std::size_t i = 0; i < sites.size(); ++i) {
     auto site = read_site(sites[i], fmt::format("sites[{}]", i));
     if (!site) return fail(site.error());
     rules.sites.push_back(std::move(*site));
-    rules.raw_sites.push_back(sites[i]);
+    rules.raw_sites.push_back(std::move(sites[i]));
   }
   return rules;
 }

@@ -37,12 +37,15 @@ Result<void> keep_invalid_file_aside(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<Rules> load_user_rules(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  const std::string text = std::move(buffer).str();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), size) || in.peek() != std::char_traits<char>::eof()) {
+    return std::nullopt;
+  }
   if (!is_valid_utf8(text)) return std::nullopt;
   auto rules = parse_rules_json(text);
   if (!rules) return std::nullopt;
@@ -50,8 +53,8 @@ std::optional<Rules> load_user_rules(const std::filesystem::path& path) {
 }
 
 Result<void> save_user_rules(const std::filesystem::path& path,
-                             const std::vector<SortedJson>& raw_sites) {
-  const auto aside = keep_invalid_file_aside(path);
+                             const std::vector<SortedJson>& raw_sites, bool file_known_valid) {
+  const auto aside = file_known_valid ? Result<void>{} : keep_invalid_file_aside(path);
   if (raw_sites.empty()) {
     // Nothing left to keep: remove the file, ignoring every failure. An invalid file that could
     // not be moved aside stays where it is.
@@ -62,16 +65,27 @@ Result<void> save_user_rules(const std::filesystem::path& path,
     return {};
   }
   if (!aside) return fail(aside.error());
-  SortedJson document = SortedJson::object();
-  document["sites"] = SortedJson::array();
-  for (const SortedJson& site : raw_sites) document["sites"].push_back(site);
-  document["version"] = 1;
-  std::string text;
+  // {"sites": [...], "version": 1} as the JSON writer indents it, each site written in place
+  // rather than copied into a document first.
+  std::string text = "{\n  \"sites\": [\n";
   try {
-    text = document.dump(2);
+    for (std::size_t i = 0; i < raw_sites.size(); ++i) {
+      if (i) text += ",\n";
+      const std::string site = raw_sites[i].dump(2);
+      // A written JSON value holds line breaks only between its tokens.
+      std::size_t from = 0;
+      for (std::size_t at = site.find('\n'); at != std::string::npos;
+           from = at + 1, at = site.find('\n', from)) {
+        text += "    ";
+        text.append(site, from, at + 1 - from);
+      }
+      text += "    ";
+      text.append(site, from);
+    }
   } catch (const SortedJson::exception& e) {
     return fail(e.what());
   }
+  text += "\n  ],\n  \"version\": 1\n}";
   if (auto written = platform::write_file_atomically(path, text); !written) {
     return fail(written.error().reason());
   }

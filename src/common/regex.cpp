@@ -9,6 +9,7 @@
 #include "common/unicode_text.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace tessary {
@@ -177,7 +178,20 @@ std::optional<std::string_view> RegexMatch::group(std::uint32_t n) const {
   return subject_.substr(s, e - s);
 }
 
-std::optional<Regex> Regex::compile(std::string_view pattern, bool jit) {
+namespace {
+
+// The engine's description of a compile error, with the offset in the pattern where it found it.
+std::string compile_error_text(int error, PCRE2_SIZE offset) {
+  PCRE2_UCHAR8 buffer[256];
+  const int length = pcre2_get_error_message_8(error, buffer, sizeof buffer);
+  std::string text = length > 0 ? std::string(reinterpret_cast<const char*>(buffer), length)
+                                : "error " + std::to_string(error);
+  return text + " at offset " + std::to_string(offset);
+}
+
+}  // namespace
+
+Result<Regex> Regex::compile_checked(std::string_view pattern, bool jit) {
   auto compiled = std::make_shared<Compiled>();
   int error = 0;
   PCRE2_SIZE offset = 0;
@@ -189,18 +203,24 @@ std::optional<Regex> Regex::compile(std::string_view pattern, bool jit) {
     // A pattern that JIT cannot take still runs in the interpreter.
     if (jit) pcre2_jit_compile_8(compiled->narrow, PCRE2_JIT_COMPLETE);
   } else if (error == PCRE2_ERROR_PATTERN_TOO_LARGE) {
-    if (!is_valid_utf8(pattern)) return std::nullopt;
+    if (!is_valid_utf8(pattern)) return fail(compile_error_text(error, offset));
     const WideText wide = widen(pattern);
     compiled->wide = pcre2_compile_32(wide.units.data(), wide.units.size(), kCompileOptions, &error,
                                       &offset, nullptr);
-    if (!compiled->wide) return std::nullopt;
+    if (!compiled->wide) return fail(compile_error_text(error, offset));
     pcre2_pattern_info_32(compiled->wide, PCRE2_INFO_CAPTURECOUNT, &captures);
     if (jit) pcre2_jit_compile_32(compiled->wide, PCRE2_JIT_COMPLETE);
   } else {
-    return std::nullopt;
+    return fail(compile_error_text(error, offset));
   }
   compiled->groups = captures + 1;
   return Regex(std::move(compiled));
+}
+
+std::optional<Regex> Regex::compile(std::string_view pattern, bool jit) {
+  auto regex = compile_checked(pattern, jit);
+  if (!regex) return std::nullopt;
+  return std::move(*regex);
 }
 
 std::optional<Regex> Regex::compile_for(std::string_view pattern, std::string_view subject) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace tessary {
 
 // One match: group 0 is the whole match; a group that took no part in the match is none.
@@ -37,6 +39,8 @@ class Regex {
   // None when the pattern does not compile. `jit` compiles to machine code, which pays off for
   // searches over whole pages and not for short texts.
   static std::optional<Regex> compile(std::string_view pattern, bool jit = false);
+  // The same, failing with the engine's description of the fault and where in the pattern it is.
+  static Result<Regex> compile_checked(std::string_view pattern, bool jit = false);
   // Compiles with JIT when the subject is long enough for it to pay.
   static std::optional<Regex> compile_for(std::string_view pattern, std::string_view subject);
 

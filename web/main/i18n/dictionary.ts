@@ -516,4 +516,8 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
     "小红书拒绝了当前请求（可能需要登录或触发访问限制）。请在「高级设置」导入本人小红书 Cookies 后重试；Cookies 保存在本机凭据存储。",
     "Xiaohongshu refused the request (it may need you to sign in, or a rate limit was hit). Import your own Xiaohongshu cookies under Advanced settings and retry; cookies are kept in this device's credential store.",
   ],
+  [
+    "API 地址需要使用 HTTPS；本机或私有 IP 的局域网服务可使用 HTTP",
+    "The API address needs HTTPS; HTTP is allowed only for services on this device or a private-IP local network",
+  ],
 ];

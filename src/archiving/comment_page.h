@@ -1,0 +1,48 @@
+#pragma once
+// One page of a Xiaohongshu note's comments (or of one comment's replies) as the social-data API
+// gives it, and its JSON form for the pages.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archiving/api_json.h"
+#include "common/result.h"
+
+namespace tessary {
+
+struct Comment {
+  std::string id;
+  std::string author;
+  std::string text;
+  std::optional<std::string> likes;
+  std::optional<std::string> avatar;
+  std::optional<std::int64_t> createdAt;  // Unix seconds
+  std::optional<std::string> location;
+  std::optional<std::int64_t> replyCount;
+};
+
+struct CommentPage {
+  std::vector<Comment> comments;
+  std::string nextCursor;
+  std::int64_t nextIndex = 0;
+  std::string pageArea;
+  bool hasMore = false;
+};
+
+// The object that holds the comment list, searched depth first (members in byte order).
+std::optional<JsonNode> find_comment_list(JsonNode node);
+
+// A picture address: an "http" text (its first "http://" made "https://"), or the first address
+// found in an array's elements or an object's picture members.
+std::optional<std::string> normalize_avatar_url(std::optional<JsonNode> node);
+
+// The page of a reply. `base_index` is 0 for comments and 1 for replies; the next index is the
+// requested one plus 1 (a requested 0 counting as the base), at most the largest 64-bit value.
+Result<CommentPage> parse_comment_page(JsonNode reply, std::int64_t base_index,
+                                       std::int64_t requested_index);
+
+// The compact JSON text {"comments", "nextCursor", "nextIndex", "pageArea", "hasMore"}.
+std::string comment_page_json(const CommentPage& page);
+
+}  // namespace tessary
