@@ -3,10 +3,13 @@
 #include <array>
 
 #include "app/app_state.h"
+#include "app/page_events.h"
+#include "app/secrets.h"
 #include "archiving/media_download.h"
+#include "archiving/note_counts.h"
 #include "archiving/page_fetch.h"
 #include "archiving/picture_copies.h"
-#include "archiving/secrets.h"
+#include "export/obsidian_note.h"
 #include "library/hashtags.h"
 #include "library/item_commands.h"
 #include "library/library_store.h"
@@ -143,8 +146,9 @@ void archive_item(platform::AppHandle& app, const std::shared_ptr<AppState>& sta
       outcome.assets = download_assets(*state->web_client, outcome.note, *snapshot.media_dir,
                                        snapshot.library_dir, settings.saveLiveVideo);
     }
-    // The like and comment counts wait for the social-data API; until it is here they are not
-    // fetched and the item keeps the ones it has.
+    // The note's like and comment counts; when they are not fetched the item keeps its own.
+    outcome.counts =
+        archive_note_counts(*state->web_client, app.credentials(), settings.commentsEnabled, url);
   }
 
   std::optional<Item> ready = update_archived_item(store, id, std::move(outcome));
@@ -154,6 +158,12 @@ void archive_item(platform::AppHandle& app, const std::shared_ptr<AppState>& sta
     if (auto folder = default_image_dir(app, settings.saveImagesDir)) {
       copy_item_images(*ready, snapshot.library_dir, *folder);
     }
+  }
+  // The note in the Obsidian vault, when the settings ask for it; a failure reaches the pages.
+  if (settings.obsidianAutoImport && settings.obsidianMode == "files" &&
+      !settings.obsidianVaultDir.empty()) {
+    auto note = write_obsidian_note(*ready, snapshot.library_dir, settings.obsidianVaultDir);
+    if (!note) notify_ui(app, note.error());
   }
 }
 
