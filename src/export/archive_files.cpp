@@ -1,0 +1,107 @@
+#include "export/archive_files.h"
+
+#include "common/percent_decoding.h"
+#include "export/file_kind.h"
+#include "platform/file_system.h"
+
+namespace tessary {
+namespace {
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Absolute, drive-prefixed ("C:") or UNC ("\\server") names, and names holding NUL.
+bool escapes_archive(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return true;
+  if (name.starts_with('/') || name.starts_with('\\')) return true;
+  return name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':';
+}
+
+}  // namespace
+
+const ArchiveFile* ArchiveFiles::find(std::string_view path) const {
+  const auto found = files_.find(path);
+  return found == files_.end() ? nullptr : &found->second;
+}
+
+Result<void> ArchiveFiles::copy_to(std::string_view path,
+                                   const std::filesystem::path& target) const {
+  const ArchiveFile* file = find(path);
+  if (!file) return fail(std::string("压缩包里没有这个文件"));
+  platform::FileSystem& fs = platform::file_system();
+  auto created = fs.create(target);
+  if (!created) return fail(created.error().reason());
+  platform::OpenFile out = std::move(*created);
+  platform::CloseOnExit closer(fs, out);
+  if (file->content) {
+    if (auto written = platform::write_all(fs, out, *file->content); !written) {
+      return fail(written.error().reason());
+    }
+  } else {
+    std::string write_failure;
+    auto copied = reader_->read(file->index, file->size, [&](std::string_view piece) {
+      auto written = platform::write_all(fs, out, piece);
+      if (!written) write_failure = written.error().reason();
+      return written.has_value();
+    });
+    if (!copied) return fail(write_failure.empty() ? std::move(copied.error()) : write_failure);
+  }
+  if (auto closed = fs.close(out); !closed) return fail(closed.error().reason());
+  return {};
+}
+
+std::optional<std::string> archive_entry_path(std::string_view name) {
+  if (name.empty() || name.ends_with('/') || name.ends_with('\\')) return std::nullopt;
+  if (escapes_archive(name)) return std::nullopt;
+  std::string path = utf8_lossy(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  if (path.starts_with("__MACOSX/")) return std::nullopt;
+  std::size_t at = 0;
+  for (;;) {
+    if (path.compare(at, 1, ".") == 0) return std::nullopt;
+    const std::size_t slash = path.find('/', at);
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  return path;
+}
+
+Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
+  auto opened = ZipReader::open(zip_path);
+  if (!opened) return fail(std::move(opened.error()));
+  auto reader = std::make_shared<const ZipReader>(std::move(*opened));
+  const std::uint64_t count = reader->entry_count();
+  if (count > kMaxArchiveEntries) return fail(std::string("压缩包内文件过多"));
+
+  ArchiveFiles::Map files;
+  std::uint64_t total = 0;
+  for (std::uint64_t index = 0; index < count; ++index) {
+    if (auto openable = reader->check_openable(index); !openable) {
+      return fail(std::move(openable.error()));
+    }
+    auto info = reader->entry(index);
+    if (!info) return fail(std::move(info.error()));
+    if (info->is_symlink()) continue;
+    std::optional<std::string> path = archive_entry_path(info->name);
+    if (!path) continue;
+    total += info->declared_size;
+    if (total > kMaxArchiveBytes) return fail(std::string("压缩包解压后过大"));
+    ArchiveFile file{.index = index, .size = info->declared_size, .content = std::nullopt};
+    if (has_note_extension(*path)) {
+      auto content = reader->read_all(index, info->declared_size);
+      if (!content) return fail(std::move(content.error()));
+      file.content = std::move(*content);
+    } else {
+      auto checked =
+          reader->read(index, info->declared_size, [](std::string_view) { return true; });
+      if (!checked) return fail(std::move(checked.error()));
+    }
+    files.insert_or_assign(std::move(*path), std::move(file));
+  }
+  return ArchiveFiles(std::move(reader), std::move(files));
+}
+
+}  // namespace tessary

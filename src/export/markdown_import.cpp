@@ -1,0 +1,127 @@
+#include "export/markdown_import.h"
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+#include "common/regex.h"
+#include "common/unicode_text.h"
+#include "export/file_kind.h"
+#include "export/note_images.h"
+#include "export/note_text.h"
+#include "export/note_title.h"
+#include "library/library_store.h"
+#include "library/media_dir.h"
+
+namespace tessary {
+namespace {
+
+constexpr std::string_view kNothingToImport = "压缩包里没有可导入的 Markdown、文本或图片";
+
+// The title of the images at the top of the archive: the archive's own name without its
+// extension.
+std::string top_images_title(const std::filesystem::path& zip_path) {
+  const std::string name = zip_path.filename().string();
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  if (stem.empty() || !is_valid_utf8(stem)) return "导入的图片";
+  return stem;
+}
+
+}  // namespace
+
+Result<MarkdownImport> read_markdown_archive(const std::filesystem::path& zip_path,
+                                             const std::filesystem::path& library_dir,
+                                             ImportedKeys keys) {
+  auto files = read_archive_files(zip_path);
+  if (!files) return fail(std::move(files.error()));
+  const std::optional<Regex> link_pattern = Regex::compile(kImageLinkPattern);
+  const std::optional<Regex> image_only_line = Regex::compile(kImageOnlyLinePattern);
+  if (!link_pattern || !image_only_line) return fail(std::string(kNothingToImport));
+
+  MarkdownImport out;
+  std::set<std::string, std::less<>> used_images;
+  for (const auto& [path, file] : files->files()) {
+    if (!file.content) continue;
+    std::optional<ImportedNote> note = parse_note_file(path, *file.content);
+    if (!note || !note_is_kept(*note, *files)) continue;
+    const std::string_view folder = parent_folder(path);
+    const std::vector<std::string> images = note_images(*link_pattern, note->body, folder, *files);
+    used_images.insert(images.begin(), images.end());
+    std::string title = imported_note_title(*note);
+    std::string text = imported_note_text(*image_only_line, note->body, title);
+    if (auto item = build_imported_item(*note, std::move(title), std::move(text), images, keys,
+                                        library_dir, *files, out.summary)) {
+      out.items.push_back(std::move(*item));
+    }
+  }
+
+  std::map<std::string, std::vector<std::string>> groups;  // folder → unused images
+  for (const auto& [path, file] : files->files()) {
+    if (has_image_extension(path) && !used_images.contains(path)) {
+      groups[std::string(parent_folder(path))].push_back(path);
+    }
+  }
+  for (const auto& [folder, images] : groups) {
+    const ImportedNote empty;
+    std::string title =
+        folder.empty() ? top_images_title(zip_path) : std::string(file_name(folder));
+    if (auto item = build_imported_item(empty, std::move(title), std::string(), images, keys,
+                                        library_dir, *files, out.summary)) {
+      out.items.push_back(std::move(*item));
+    }
+  }
+
+  if (out.items.empty() && out.summary.skippedDuplicates == 0) {
+    return fail(std::string(kNothingToImport));
+  }
+  return out;
+}
+
+Result<ImportSummary> import_markdown(LibraryStore& store, const std::filesystem::path& zip_path) {
+  ImportedKeys keys;
+  std::filesystem::path library_dir;
+  {
+    auto library = store.lock();
+    library_dir = library->library_dir;
+    for (const Item& item : library->items) {
+      keys.library_ids.insert(lower_case_text(item.id));
+      if (!item.url.empty()) keys.urls.insert(item.url);
+    }
+  }
+  auto read = read_markdown_archive(zip_path, library_dir, std::move(keys));
+  if (!read) return fail(std::move(read.error()));
+
+  auto saved = store.change([&](LibraryData& library) -> Result<LibraryChange> {
+    const std::size_t items_before = library.items.size();
+    const std::size_t folders_before = library.collections.folders.size();
+    for (const Item& item : read->items) {
+      std::vector<std::string>& folders = library.collections.folders;
+      if (std::find(folders.begin(), folders.end(), item.collection) == folders.end()) {
+        folders.push_back(item.collection);
+      }
+      library.items.push_back(item);
+    }
+    return LibraryChange{.items = true,
+                         .collections = true,
+                         .undo =
+                             [items_before, folders_before](LibraryData& l) {
+                               l.items.resize(items_before);
+                               l.collections.folders.resize(folders_before);
+                             },
+                         .after_save = {}};
+  });
+  if (!saved) {
+    // The items never entered the library: their media folders go too.
+    for (const Item& item : read->items) {
+      if (auto folder = item_media_dir(library_dir, item.id)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder, ignored);
+      }
+    }
+    return fail(std::move(saved.error()));
+  }
+  return read->summary;
+}
+
+}  // namespace tessary

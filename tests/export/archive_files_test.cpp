@@ -1,0 +1,153 @@
+// Reading an imported ZIP: which entries are kept and under what path, the limits, and damaged or
+// hostile archives that must fail before anything is used.
+#include "export/archive_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zip.h>
+
+#include "export/import_fixtures.h"
+#include "support/file_text.h"
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string libzip_text(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+std::vector<std::string> paths(const ArchiveFiles& files) {
+  std::vector<std::string> out;
+  for (const auto& [path, file] : files.files()) out.push_back(path);
+  return out;
+}
+
+TEST(ArchiveEntryPath, ScreensNames) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"notes/a.md", "notes/a.md"},
+      {"a\\b.md", "a/b.md"},
+      {"A.MD", "A.MD"},
+      {"a//b.md", "a//b.md"},
+      {"folder/", std::nullopt},
+      {"folder\\", std::nullopt},
+      {"__MACOSX/x.md", std::nullopt},
+      {"x/__MACOSX/y.md", "x/__MACOSX/y.md"},
+      {".obsidian/app.json", std::nullopt},
+      {"a/.hidden.md", std::nullopt},
+      {"a/./b.md", std::nullopt},
+      {"a/../b.md", std::nullopt},
+      {"..\\up.md", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+      {"\\\\server\\share\\x.md", std::nullopt},
+      {"C:evil.md", std::nullopt},
+      {"c:\\evil.md", std::nullopt},
+      {std::string("a\0b.md", 6), std::nullopt},
+      {"bad\xff.md", "bad\xef\xbf\xbd.md"},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(archive_entry_path(name), expected) << name;
+  }
+}
+
+TEST(ReadArchiveFiles, KeepsSafeEntriesAndTheLaterDuplicate) {
+  auto files = read_archive_files(hostile_archive("names.zip"));
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_EQ(paths(*files), (std::vector<std::string>{"a/b.md", "dup.txt", "ok.md"}));
+  EXPECT_EQ(files->find("dup.txt")->content, "two");
+  EXPECT_EQ(files->find("a/b.md")->content, "backslash");
+}
+
+TEST(ReadArchiveFiles, FailsOnHostileArchives) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"too_many.zip", "压缩包内文件过多"},
+      {"too_big.zip", "压缩包解压后过大"},
+      {"bad_crc.zip", libzip_text(ZIP_ER_CRC)},
+      // Unknown methods fail even on an entry that would be skipped.
+      {"method97.zip", libzip_text(ZIP_ER_COMPNOTSUPP)},
+      {"method99.zip", "不是有效的 zip 压缩包"},
+      {"encrypted.zip", libzip_text(ZIP_ER_NOPASSWD)},
+      // An entry that inflates past its declared size, and one that holds less.
+      {"bomb.zip", libzip_text(ZIP_ER_INCONS)},
+      {"short.zip", libzip_text(ZIP_ER_INCONS)},
+  };
+  std::vector<std::string> names;
+  for (const auto& [name, expected] : cases) names.push_back(name);
+  make_hostile_archives(names);
+  for (const auto& [name, expected] : cases) {
+    auto files = read_archive_files(hostile_archive(name));
+    ASSERT_FALSE(files) << name;
+    EXPECT_EQ(files.error(), expected) << name;
+  }
+}
+
+long peak_resident_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(ReadArchiveFiles, ReadsABombNoFurtherThanItsDeclaredSize) {
+  // 1,000 bytes declared, 100 MiB inside.
+  const fs::path bomb = hostile_archive("bomb.zip");
+  const long before = peak_resident_kib();
+  EXPECT_FALSE(read_archive_files(bomb));
+  EXPECT_LT(peak_resident_kib() - before, 16 * 1024);
+}
+
+TEST(ReadArchiveFiles, LimitsCountEveryEntryButOnlyKeptSizes) {
+  // 20,000 entries pass; a hidden entry's size does not count, so 4 GiB declared in all passes
+  // the limit (and the entry that only declares it then fails as inconsistent).
+  auto many = read_archive_files(hostile_archive("many_ok.zip"));
+  ASSERT_TRUE(many) << many.error();
+  EXPECT_EQ(paths(*many), (std::vector<std::string>{"a.md"}));
+  auto big = read_archive_files(hostile_archive("big_hidden.zip"));
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error(), libzip_text(ZIP_ER_INCONS));
+}
+
+TEST(ReadArchiveFiles, SkipsLinks) {
+  auto files = read_archive_files(hostile_archive("symlink.zip"));
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_EQ(paths(*files), (std::vector<std::string>{"trip/day.md", "trip/real.jpg"}));
+}
+
+TEST(ReadArchiveFiles, FailsOnFilesThatAreNoArchive) {
+  TempDir temp("tessary-archive-files");
+  write_file_text(temp / "plain.zip", "not a zip at all");
+  write_file_text(temp / "empty.zip", "");
+  fs::create_directories(temp / "folder.zip");
+  const std::vector<std::pair<fs::path, std::string>> cases = {
+      {temp / "missing.zip", "无法打开文件：No such file or directory"},
+      {temp / "folder.zip", "无法打开文件：Is a directory"},
+      {temp / "plain.zip", "不是有效的 zip 压缩包"},
+      {temp / "empty.zip", "不是有效的 zip 压缩包"},
+  };
+  for (const auto& [path, expected] : cases) {
+    auto files = read_archive_files(path);
+    ASSERT_FALSE(files) << path;
+    EXPECT_EQ(files.error(), expected) << path;
+  }
+}
+
+TEST(ReadArchiveFiles, CopiesFilesNotHeldInMemory) {
+  TempDir temp("tessary-archive-files");
+  const std::string picture(300'000, 'p');
+  write_zip(temp / "a.zip", {{"img/p.png", picture}, {"n.md", "note"}});
+  auto files = read_archive_files(temp / "a.zip");
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_FALSE(files->find("img/p.png")->content);
+  EXPECT_EQ(files->find("n.md")->content, "note");
+  ASSERT_TRUE(files->copy_to("img/p.png", temp / "out.png"));
+  ASSERT_TRUE(files->copy_to("n.md", temp / "out.md"));
+  EXPECT_EQ(read_file_text(temp / "out.png"), picture);
+  EXPECT_EQ(read_file_text(temp / "out.md"), "note");
+}
+
+}  // namespace
+}  // namespace tessary
