@@ -68,6 +68,7 @@ struct Transfer {
   bool in_head = false;
   bool final_head = false;  // the head of the answer that is delivered has ended
   bool refused = false;     // the head or body reader stopped the transfer
+  bool follows_redirects = true;
 };
 
 void end_of_head(Transfer& t) {
@@ -76,7 +77,8 @@ void end_of_head(Transfer& t) {
   if (status >= 100 && status < 200) return;
   // libcurl follows every 3xx answer that names a Location (and fails after the tenth in a row).
   const auto location = t.response.header("Location");
-  if (status >= 300 && status < 400 && location && !trim(*location).empty()) {
+  if (t.follows_redirects && status >= 300 && status < 400 && location &&
+      !trim(*location).empty()) {
     return;
   }
   t.final_head = true;
@@ -136,6 +138,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+size_t on_upload(char* data, size_t size, size_t count, void* user) {
+  return std::fread(data, size, count, static_cast<std::FILE*>(user));
+}
+
 bool has_header(const HttpHeaders& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(),
                      [&](const auto& h) { return ascii_iequals(h.first, name); });
@@ -155,6 +161,10 @@ struct HttpClient::Impl {
   HeaderList connect_to;
   std::string ca_file;
   std::optional<std::chrono::milliseconds> timeout_ceiling;
+  std::optional<std::chrono::milliseconds> default_timeout;
+  bool follow_redirects = true;
+  bool cookies = true;
+  bool browser_headers = true;
   CURLSH* share = nullptr;
   // One lock per kind of shared data, as libcurl asks.
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
@@ -217,12 +227,17 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(HttpClientOptions options
   }
   if (options.ca_file) impl->ca_file = options.ca_file->string();
   impl->timeout_ceiling = options.timeout_ceiling;
+  impl->default_timeout = options.default_timeout;
+  impl->follow_redirects = options.follow_redirects;
+  impl->cookies = options.cookies;
+  impl->browser_headers = options.browser_headers;
   impl->share = curl_share_init();
   if (!impl->share) return fail("cannot create the shared HTTP state");
   // The connection cache stays with each handle (handles are reused from a pool): libcurl does not
   // support one connection cache shared by threads that run at the same time.
   for (curl_lock_data data :
        {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+    if (data == CURL_LOCK_DATA_COOKIE && !impl->cookies) continue;
     if (CURLSHcode rc = curl_share_setopt(impl->share, CURLSHOPT_SHARE, data); rc != CURLSHE_OK) {
       return fail(curl_share_strerror(rc));
     }
@@ -234,28 +249,39 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(HttpClientOptions options
 }
 
 Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
+  auto response = send_detailed(request);
+  if (!response) return fail(std::move(response.error().text));
+  return std::move(*response);
+}
+
+KindResult<HttpResponse, HttpFailureKind> HttpClient::send_detailed(
+    const HttpRequest& request) const {
+  const auto other = [](std::string text) { return fail(HttpFailureKind::Other, std::move(text)); };
   if (!is_token(request.method))
-    return fail(fmt::format("invalid HTTP method `{}`", request.method));
+    return other(fmt::format("invalid HTTP method `{}`", request.method));
   HeaderList headers;
   const auto add_default = [&](std::string_view name, std::string_view value) {
     return has_header(request.headers, name) || headers.add(fmt::format("{}: {}", name, value));
   };
-  bool ok = add_default("Accept", "*/*") && add_default("User-Agent", kUserAgent) &&
-            add_default("Accept-Language", kAcceptLanguage);
+  bool ok = add_default("Accept", "*/*");
+  if (impl_->browser_headers) {
+    ok = ok && add_default("User-Agent", kUserAgent) &&
+         add_default("Accept-Language", kAcceptLanguage);
+  }
   for (const auto& [name, value] : request.headers) {
-    if (!is_token(name)) return fail(fmt::format("invalid HTTP header name `{}`", name));
+    if (!is_token(name)) return other(fmt::format("invalid HTTP header name `{}`", name));
     if (!is_header_value(value))
-      return fail(fmt::format("invalid value of HTTP header `{}`", name));
+      return other(fmt::format("invalid value of HTTP header `{}`", name));
     // "Name;" is libcurl's way of sending a header with an empty value.
     ok = ok && headers.add(value.empty() ? name + ";" : fmt::format("{}: {}", name, value));
   }
   // Headers libcurl would add on its own for a request body.
   ok = ok && headers.add("Expect:");
   if (!has_header(request.headers, "Content-Type")) ok = ok && headers.add("Content-Type:");
-  if (!ok) return fail("out of memory");
+  if (!ok) return other("out of memory");
 
   CURL* curl = impl_->acquire();
-  if (!curl) return fail("cannot create an HTTP transfer");
+  if (!curl) return other("cannot create an HTTP transfer");
   struct Release {
     Impl& impl;
     CURL* curl;
@@ -265,8 +291,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   Transfer t;
   t.curl = curl;
   t.request = &request;
+  t.follows_redirects = request.follow_redirects.value_or(impl_->follow_redirects);
   char error[CURL_ERROR_SIZE] = {};
-  auto timeout = request.timeout.value_or(kDefaultTimeout);
+  auto timeout = request.timeout.value_or(impl_->default_timeout.value_or(kDefaultTimeout));
   if (impl_->timeout_ceiling) timeout = std::min(timeout, *impl_->timeout_ceiling);
   const long timeout_ms = std::max<long>(1, static_cast<long>(timeout.count()));
 
@@ -276,9 +303,13 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory only
+  if (t.follows_redirects) {
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  }
+  if (impl_->cookies) {
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory only
+  }
   // One limit for the whole request; the connect phase gets no shorter one of its own.
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
@@ -296,7 +327,14 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
 
-  if (request.method == "GET" && request.body.empty()) {
+  if (request.body_file) {
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &on_upload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, request.body_file);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE,
+                     static_cast<curl_off_t>(request.body_file_size));
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.method == "GET" && request.body.empty()) {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "HEAD" && request.body.empty()) {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -314,8 +352,10 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
 
   const CURLcode rc = curl_easy_perform(curl);
   if (rc != CURLE_OK) {
-    if (t.refused) return fail("the reader of the answer stopped the transfer");
-    return fail(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
+    if (t.refused) return other("the reader of the answer stopped the transfer");
+    const auto kind =
+        rc == CURLE_COULDNT_CONNECT ? HttpFailureKind::CouldNotConnect : HttpFailureKind::Other;
+    return fail(kind, error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
   }
   char* url = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {

@@ -4,6 +4,8 @@
 // time-out per request that covers connecting, sending, the answer's head and its body. Safe to use
 // from any number of threads at once.
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +18,10 @@
 #include "common/result.h"
 
 namespace tessary {
+
+// What kind of failure ended a request, for callers that answer a refused connection differently.
+enum class HttpFailureKind { CouldNotConnect, Other };
+using HttpFailure = Failure<HttpFailureKind>;
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -45,9 +51,18 @@ struct HttpRequest {
   // When set, receives the final answer's body in chunks instead of `HttpResponse::body`; returning
   // false stops the transfer, and `send` fails.
   std::function<bool(std::string_view chunk)> body_sink;
+  // When set, the body is read from this open file (from its current position) instead of `body`,
+  // and exactly `body_file_size` bytes are sent with that Content-Length. The caller keeps the file
+  // open until `send` returns.
+  std::FILE* body_file = nullptr;
+  std::uint64_t body_file_size = 0;
+  // Replaces the client's choice for this request (off: a 3xx answer reaches the caller as it is).
+  std::optional<bool> follow_redirects;
 };
 
-// Only tests set these; the program never does, and no environment variable does.
+// How a client is built. The defaults make the shared client; sync builds its own with the last
+// four set. Only tests set `connect_to`, `ca_file` and `timeout_ceiling` (no environment variable
+// does).
 struct HttpClientOptions {
   // CURLOPT_CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT"). When any is given, a
   // catch-all entry follows them that sends every other host and port to port 0 of 127.0.0.1,
@@ -58,6 +73,14 @@ struct HttpClientOptions {
   std::optional<std::filesystem::path> ca_file;
   // No request's total time-out exceeds this.
   std::optional<std::chrono::milliseconds> timeout_ceiling;
+  // The total time-out of a request that sets none of its own (kDefaultTimeout when none).
+  std::optional<std::chrono::milliseconds> default_timeout;
+  // Off: a 3xx answer is handed to the caller as it is.
+  bool follow_redirects = true;
+  // Off: no cookie store; Set-Cookie is ignored and no Cookie header is sent.
+  bool cookies = true;
+  // Off: no default User-Agent and Accept-Language headers ("Accept: */*" stays).
+  bool browser_headers = true;
 };
 
 class HttpClient {
@@ -77,6 +100,8 @@ class HttpClient {
   // Sends the request and gives the final answer whatever its status; fails with the transfer's
   // error text (cannot connect, time-out, too many redirects, an invalid header ...).
   Result<HttpResponse> send(const HttpRequest& request) const;
+  // The same, with a failure that tells a refused or unreachable connection from the others.
+  KindResult<HttpResponse, HttpFailureKind> send_detailed(const HttpRequest& request) const;
 
  private:
   struct Impl;

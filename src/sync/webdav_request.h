@@ -1,0 +1,41 @@
+#pragma once
+// The WebDAV requests of sync and of the connection test, each with Basic authorisation, on the
+// target's own HTTP client.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "net/http_client.h"
+#include "sync/webdav_target.h"
+
+namespace tessary {
+
+// The PROPFIND body: it asks only for each entry's resource type.
+inline constexpr std::string_view kPropfindBody =
+    "<?xml version=\"1.0\"?><d:propfind xmlns:d=\"DAV:\"><d:prop><d:resourcetype/></d:prop>"
+    "</d:propfind>";
+
+// "WebDAV 同步失败：HTTP {status}".
+std::string webdav_status_error(long status);
+
+// The URL of a path relative to the base URL ("/"-separated; empty, "." and ".." pieces skipped;
+// each piece percent-encoded; a trailing "/" kept), or "WebDAV 地址无效".
+Result<std::string> webdav_url(const WebDavTarget& target, std::string_view path);
+
+// A request of the method on that URL carrying only the Authorization header.
+Result<HttpRequest> webdav_request(const WebDavTarget& target, std::string method,
+                                   std::string_view path);
+
+// The request with the PROPFIND body as its body.
+HttpRequest propfind_body(HttpRequest request);
+
+// Creates the folder; one that exists already (405) is success.
+Result<void> webdav_mkcol(const WebDavTarget& target, std::string_view path);
+
+// Fetches the file; a status outside 200 to 299 fails. With a sink, the body goes to it in pieces
+// instead of into the reply.
+Result<HttpResponse> webdav_get(const WebDavTarget& target, std::string_view path,
+                                std::function<bool(std::string_view)> body_sink = {});
+
+}  // namespace tessary
