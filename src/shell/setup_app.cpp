@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/recorded_app_data_dir.h"
 #include "archiving/archive_task.h"
 #include "archiving/site_rules_files.h"
 #include "library/archive_start.h"
@@ -39,6 +40,7 @@ std::shared_ptr<AppState> make_app_state(platform::AppHandle& app, std::filesyst
 Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& runtime) {
   auto app_data = app.paths().app_data_dir();
   if (!app_data) return fail(app_data.error());
+  record_app_data_dir(*app_data);
 
   const std::filesystem::path rules_path = *app_data / "parser-rules.json";
   const std::filesystem::path library_dir = *app_data / "Library";

@@ -1,0 +1,174 @@
+#include "appearance/skin_manifest.h"
+
+#include <array>
+#include <bitset>
+#include <charconv>
+
+#include "settings/settings_json_scanner.h"
+
+namespace tessary {
+namespace {
+
+using Kind = JsonScanner::Kind;
+
+// The scanner's nesting limit, as the settings reader keeps it.
+constexpr int kMaxDepth = 128;
+
+constexpr std::array<std::string_view, 10> kFields{
+    "format",         "schemaVersion",         "id",         "name",    "description",
+    "localizedNames", "localizedDescriptions", "appearance", "artwork", "colors"};
+// format, schemaVersion, id, name, appearance, artwork, colors.
+constexpr std::bitset<10> kRequired{0b1110001111};
+
+Result<void> wrong(JsonScanner& in, std::string_view what) {
+  return fail(in.error(what));
+}
+
+Result<void> take_string(JsonScanner& in, std::string& out) {
+  if (in.next() != Kind::String) return wrong(in, "expected a string");
+  auto text = in.string();
+  if (!text) return fail(text.error());
+  out = std::move(*text);
+  return {};
+}
+
+Result<void> take_int32(JsonScanner& in, std::int32_t& out) {
+  if (in.next() != Kind::Number) return wrong(in, "expected an integer");
+  auto number = in.number();
+  if (!number) return fail(number.error());
+  if (!number->integral) return wrong(in, "expected an integer");
+  const auto text = number->text;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (ec != std::errc() || end != text.data() + text.size()) return wrong(in, "out of range");
+  return {};
+}
+
+Result<void> take_texts(JsonScanner& in, LocalizedTexts& out) {
+  if (in.next() != Kind::Object) return wrong(in, "expected an object");
+  if (auto r = in.open('{'); !r) return r;
+  if (!in.peek_is('}')) {
+    for (;;) {
+      if (in.next() != Kind::String) return wrong(in, "key must be a string");
+      auto key = in.string();
+      if (!key) return fail(key.error());
+      if (auto r = in.expect(':'); !r) return r;
+      std::string value;
+      if (auto r = take_string(in, value); !r) return r;
+      out.insert_or_assign(std::move(*key), std::move(value));
+      auto again = in.more('}');
+      if (!again) return fail(again.error());
+      if (!*again) break;
+    }
+  }
+  return in.close('}');
+}
+
+// A null of an optional field leaves it absent; a null of a required one is refused.
+Result<void> take_field(JsonScanner& in, std::size_t index, SkinManifest& m, bool& present) {
+  present = true;
+  const bool optional = !kRequired.test(index);
+  if (in.next() == Kind::Null) {
+    if (!optional) return wrong(in, "a required field is null");
+    present = false;
+    return in.null();
+  }
+  switch (index) {
+    case 0:
+      return take_string(in, m.format);
+    case 1:
+      return take_int32(in, m.schemaVersion);
+    case 2:
+      return take_string(in, m.id);
+    case 3:
+      return take_string(in, m.name);
+    case 4:
+      return take_string(in, m.description.emplace());
+    case 5:
+      return take_texts(in, m.localizedNames.emplace());
+    case 6:
+      return take_texts(in, m.localizedDescriptions.emplace());
+    case 7:
+      return take_string(in, m.appearance);
+    case 8:
+      return take_string(in, m.artwork);
+    default: {
+      auto palette = read_skin_palette(in);
+      if (!palette) return fail(palette.error());
+      m.colors = std::move(*palette);
+      return {};
+    }
+  }
+}
+
+std::optional<std::size_t> field_index(std::string_view key) {
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (kFields[i] == key) return i;
+  }
+  return std::nullopt;
+}
+
+Result<void> read_object(JsonScanner& in, SkinManifest& m) {
+  if (auto r = in.open('{'); !r) return r;
+  std::bitset<10> seen;
+  std::bitset<10> present;
+  if (!in.peek_is('}')) {
+    for (;;) {
+      if (in.next() != Kind::String) return wrong(in, "key must be a string");
+      auto key = in.string();
+      if (!key) return fail(key.error());
+      if (auto r = in.expect(':'); !r) return r;
+      if (auto index = field_index(*key)) {
+        if (seen.test(*index)) return wrong(in, "duplicate field");
+        seen.set(*index);
+        bool has = false;
+        if (auto r = take_field(in, *index, m, has); !r) return r;
+        present.set(*index, has);
+      } else if (auto r = in.skip(); !r) {
+        return r;
+      }
+      auto again = in.more('}');
+      if (!again) return fail(again.error());
+      if (!*again) break;
+    }
+  }
+  if ((present & kRequired) != kRequired) return wrong(in, "missing field");
+  return in.close('}');
+}
+
+Result<void> read_array(JsonScanner& in, SkinManifest& m) {
+  if (auto r = in.open('['); !r) return r;
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (i > 0) {
+      auto again = in.more(']');
+      if (!again) return fail(again.error());
+      if (!*again) return wrong(in, "expected ten elements");
+    }
+    bool has = false;
+    if (auto r = take_field(in, i, m, has); !r) return r;
+  }
+  if (in.take(',')) return wrong(in, "expected ten elements");
+  return in.close(']');
+}
+
+}  // namespace
+
+Result<SkinManifest> read_skin_manifest(std::string_view bytes) {
+  JsonScanner in(bytes, kMaxDepth);
+  SkinManifest manifest;
+  Result<void> read;
+  switch (in.next()) {
+    case Kind::Object:
+      read = read_object(in, manifest);
+      break;
+    case Kind::Array:
+      read = read_array(in, manifest);
+      break;
+    default:
+      return fail(in.error("expected an object or an array"));
+  }
+  if (!read) return fail(read.error());
+  if (in.next() != Kind::End) return fail(in.error("trailing characters"));
+  return manifest;
+}
+
+}  // namespace tessary
