@@ -95,7 +95,7 @@ class CallLayer {
   platform::AppHandle& app_;
   const Permissions& permissions_;
   const std::string invoke_key_;
-  const std::vector<std::string> start_urls_;
+  std::vector<std::string> start_urls_;
   CommandDispatch dispatch_;
   EventListeners listeners_;
 };

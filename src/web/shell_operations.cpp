@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "app/command_args.h"
 
@@ -107,9 +108,10 @@ Result<Json> event_unlisten(const ShellOperationContext& ctx, const Args& args) 
   return Json(nullptr);
 }
 
+// The start links go to the first caller only: a reloaded page must not capture them again.
 Result<Json> deep_link_get_current(const ShellOperationContext& ctx, const Args&) {
   if (ctx.start_urls.empty()) return Json(nullptr);
-  return Json(ctx.start_urls);
+  return Json(std::exchange(ctx.start_urls, {}));
 }
 
 Result<Json> window_set_theme(const ShellOperationContext& ctx, const Args& args) {

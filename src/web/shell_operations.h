@@ -18,8 +18,8 @@ struct ShellOperationContext {
   platform::AppHandle& app;
   EventListeners& listeners;
   const UrlScope& opener_scope;
-  const std::vector<std::string>& start_urls;  // the deep links the program was started with
-  std::string_view window_label;               // the calling window
+  std::vector<std::string>& start_urls;  // the start deep links not yet handed to a page
+  std::string_view window_label;         // the calling window
 };
 
 // The operation's reply or error text; nothing when no operation has that name.

@@ -25,10 +25,16 @@ interface NativeCall {
   args: Record<string, unknown>;
 }
 
+/** A large reply: the address its JSON text is read from. */
+interface StreamedReply {
+  stream: string;
+}
+
 interface NativeHandler {
   // Resolves with the reply as JSON text: a JavaScript value handed across by the engine would
-  // lose the key order of objects, which the replies keep.
-  postMessage(message: NativeCall): Promise<string>;
+  // lose the key order of objects, which the replies keep. A large reply comes as the address of
+  // its text instead, which the web view streams to the page without holding up the window.
+  postMessage(message: NativeCall): Promise<string | StreamedReply>;
 }
 
 declare global {
@@ -62,13 +68,20 @@ export async function invoke<T = unknown>(
   const handler = window.webkit?.messageHandlers?.tessary;
   if (!handler) throw "the Tessary shell is not available";
   const key = window.__TESSARY__?.invokeKey ?? "";
-  let reply: string;
+  let reply: string | StreamedReply;
   try {
     reply = await handler.postMessage({ key, cmd, args });
+    if (typeof reply !== "string") reply = await streamedText(reply);
   } catch (error) {
     throw errorText(error);
   }
   return JSON.parse(reply) as T;
+}
+
+async function streamedText(reply: StreamedReply): Promise<string> {
+  const response = await fetch(reply.stream, { cache: "no-store" });
+  if (!response.ok) throw `the reply could not be read (${response.status})`;
+  return response.text();
 }
 
 // Handlers by event name, each under a local number of its own.

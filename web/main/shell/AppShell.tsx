@@ -5,6 +5,8 @@ import { use_items } from "../api/library_sources";
 import { use_settings, type SettingsServices } from "../api/use_settings";
 import { is_english, set_ui_language } from "../i18n/language";
 import { error_text, translate_text } from "../i18n/translate";
+import { Omnibox } from "../omnibox/Omnibox";
+import { use_omnibox } from "../omnibox/use_omnibox";
 import { apply_theme_settings } from "../theme/apply_theme";
 import { count_by_key } from "./count_by_key";
 import { Header } from "./Header";
@@ -14,6 +16,9 @@ import { whole_library, type LibraryScope } from "./scope";
 import { use_shortcuts, type ShortcutAction } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { use_toast } from "./use_toast";
+import type { ChipId } from "../views/item_filters";
+import { InsightsView } from "../views/InsightsView";
+import { LibraryView } from "../views/LibraryView";
 
 const settings_services: SettingsServices = {
   set_ui_language,
@@ -35,6 +40,7 @@ export function AppShell() {
   const [query, setQuery] = useState("");
   const [scope, setScope] = useState<LibraryScope>(whole_library);
   const [selected, setSelected] = useState<string | null>(null);
+  const [chip, setChip] = useState<ChipId>("all");
 
   const show_page = useCallback((next: PageId) => {
     if (next === "favorites" || next === "settings") setQuery("");
@@ -66,8 +72,18 @@ export function AppShell() {
     };
   }, [show_toast]);
 
+  const show_notes = useCallback(() => setPage("library"), []);
+  const omnibox = use_omnibox({
+    items,
+    settings,
+    setQuery,
+    showNotes: show_notes,
+    showToast: show_toast,
+  });
+
   use_shortcuts((action: ShortcutAction) => {
     if (action.kind === "page") show_page(action.page);
+    else omnibox.focus();
   });
 
   const folders = useMemo(() => count_by_key(items, (item) => item.collection), [items]);
@@ -85,10 +101,52 @@ export function AppShell() {
       <main className="main">
         <Header
           stacked={page === "insights"}
+          omnibox={
+            page === "insights" && (
+              <Omnibox
+                value={query}
+                onChange={setQuery}
+                onCapture={omnibox.capture_from_page}
+                onSearch={show_notes}
+                inputRef={omnibox.input_ref}
+              />
+            )
+          }
           title={heading_title(page, scope, query)}
           count={count_text(page, listed.length)}
         />
-        <div className="content" data-page={page} data-selected={selected ?? undefined} />
+        <div className="content" data-page={page}>
+          {page === "insights" && (
+            <InsightsView
+              items={items}
+              onOpen={(id) => {
+                setSelected(id);
+                open_scope(whole_library);
+              }}
+              onToast={show_toast}
+            />
+          )}
+          {(page === "library" || page === "favorites") && settings && (
+            <LibraryView
+              items={listed}
+              allItems={items}
+              favoritesOnly={page === "favorites"}
+              query={query}
+              filter={chip}
+              onFilter={setChip}
+              presentation={
+                page === "library" && scope.kind === "all" && query === ""
+                  ? settings.presentation
+                  : "waterfall"
+              }
+              onOpenFolder={(name) => open_scope({ kind: "folder", name })}
+              selected={selected}
+              onSelect={setSelected}
+              onToast={show_toast}
+              settings={settings}
+            />
+          )}
+        </div>
       </main>
       {toast !== null && <div className="toast">{toast}</div>}
     </div>

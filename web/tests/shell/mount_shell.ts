@@ -9,7 +9,24 @@ import { installFakeShell } from "../fake-shell";
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 export function item(id: string, collection: string, favorite = false): Item {
-  return { id, collection, favorite } as Item;
+  return {
+    id,
+    url: `https://x.com/u/status/${id}`,
+    title: `Note ${id}`,
+    text: "",
+    sourceName: "X",
+    author: null,
+    createdAt: "2026-11-01T12:00:00.000Z",
+    status: "ready",
+    error: null,
+    assets: [],
+    collection,
+    tags: [],
+    favorite,
+    likeCount: null,
+    commentCount: null,
+    libraryDir: "/library",
+  };
 }
 
 export interface ShellOptions {
