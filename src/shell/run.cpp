@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "shell/main_window.h"
 #include "shell/setup_app.h"
 #include "web/asset_scope.h"
+#include "web/byte_range.h"
 #include "web/call_layer.h"
 #include "web/content_security_policy.h"
 #include "web/content_type.h"
@@ -108,12 +110,23 @@ platform::SchemeResponse serve_page(const AppContext& context, const std::string
   return response;
 }
 
-platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std::string& path) {
+platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std::string& path,
+                                             const std::string& range) {
   auto app_data = app.paths().app_data_dir();
   if (!app_data) return {500, "text/plain", app_data.error()};
   auto file = resolve_asset_request(*app_data, path);
   if (!file) return {403, "text/plain", file.error()};
-  return {200, std::string(content_type_for(file->string())), {}, file->string()};
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(*file, ec);
+  if (ec) return {404, "text/plain", "not found"};
+  ByteRangeAnswer part = answer_byte_range(range, size);
+  platform::SchemeResponse response{
+      part.status, std::string(content_type_for(file->string())), {}, {}, std::move(part.headers)};
+  if (part.status == 416) return response;
+  response.file = file->string();
+  response.file_offset = part.offset;
+  if (part.status == 206) response.file_length = part.length;
+  return response;
 }
 
 // One instance per library. With a session bus a second start never gets here (it hands its URLs
@@ -177,8 +190,9 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
 
   app.register_scheme("tessary-app",
                       [&context](const std::string& path) { return serve_page(context, path); });
-  app.register_scheme("tessary-asset",
-                      [&app](const std::string& path) { return serve_app_data_file(app, path); });
+  app.register_scheme("tessary-asset", [&app](const std::string& path, const std::string& range) {
+    return serve_app_data_file(app, path, range);
+  });
   app.bootstrap_script = [&invoke_key](const std::string& label) {
     return page_bootstrap_script(invoke_key, label) + call_as_text_script();
   };

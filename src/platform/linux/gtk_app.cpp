@@ -41,8 +41,19 @@ struct PendingReply {
     auto* c = context;
     std::string text = result ? json_reply_text(std::move(*result)) : result.error();
     bool ok = result.has_value();
-    app->post([r, c, ok, text = std::move(text)] {
-      if (ok) {
+    LinuxApp* owner = app;
+    app->post([owner, r, c, ok, text = std::move(text)]() mutable {
+      if (ok && text.size() >= kStreamedReplyMinBytes) {
+        // Turning a large text into a script value and handing it across on this thread holds
+        // the window up for seconds: the page gets {stream: address} and fetches the text.
+        const std::string address = owner->keep_streamed_reply(std::move(text));
+        JSCValue* value = jsc_value_new_object(c, nullptr, nullptr);
+        JSCValue* stream = jsc_value_new_string(c, address.c_str());
+        jsc_value_object_set_property(value, "stream", stream);
+        webkit_script_message_reply_return_value(r, value);
+        g_object_unref(stream);
+        g_object_unref(value);
+      } else if (ok) {
         // The reply travels as JSON text, which the page parses: a JavaScript object handed across
         // the engine's process boundary does not keep its key order.
         JSCValue* value = jsc_value_new_string(c, text.c_str());
@@ -160,13 +171,110 @@ void on_view_close(WebKitWebView*, gpointer data) {
 }
 
 struct SchemeEntry {
-  std::function<SchemeResponse(const std::string&)> handler;
+  SchemeHandler handler;
+  LinuxApp* app = nullptr;
 };
+
+// A file stream that ends after a given number of bytes: the answer to a byte range.
+struct TessaryFileRangeStream {
+  GFilterInputStream parent;
+  guint64 left;
+};
+struct TessaryFileRangeStreamClass {
+  GFilterInputStreamClass parent_class;
+};
+G_DEFINE_TYPE(TessaryFileRangeStream, tessary_file_range_stream, G_TYPE_FILTER_INPUT_STREAM)
+
+gssize file_range_stream_read(GInputStream* stream, void* buffer, gsize count,
+                              GCancellable* cancellable, GError** error) {
+  auto* self = reinterpret_cast<TessaryFileRangeStream*>(stream);
+  if (self->left == 0) return 0;
+  GInputStream* base = g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stream));
+  const gssize n =
+      g_input_stream_read(base, buffer, std::min<guint64>(count, self->left), cancellable, error);
+  if (n > 0) self->left -= static_cast<guint64>(n);
+  return n;
+}
+
+gssize file_range_stream_skip(GInputStream* stream, gsize count, GCancellable* cancellable,
+                              GError** error) {
+  auto* self = reinterpret_cast<TessaryFileRangeStream*>(stream);
+  if (self->left == 0) return 0;
+  GInputStream* base = g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stream));
+  const gssize n =
+      g_input_stream_skip(base, std::min<guint64>(count, self->left), cancellable, error);
+  if (n > 0) self->left -= static_cast<guint64>(n);
+  return n;
+}
+
+void tessary_file_range_stream_init(TessaryFileRangeStream* self) {
+  self->left = 0;
+}
+
+void tessary_file_range_stream_class_init(TessaryFileRangeStreamClass* klass) {
+  GInputStreamClass* stream_class = G_INPUT_STREAM_CLASS(klass);
+  stream_class->read_fn = file_range_stream_read;
+  stream_class->skip = file_range_stream_skip;
+}
+
+// `length` bytes of `in` from `offset` on (fewer when the file ends first); takes `in`. Null when
+// the file cannot seek there.
+GInputStream* file_range_stream(GFileInputStream* in, guint64 offset, guint64 length) {
+  if (offset > 0 && !g_seekable_seek(G_SEEKABLE(in), static_cast<goffset>(offset), G_SEEK_SET,
+                                     nullptr, nullptr)) {
+    g_object_unref(in);
+    return nullptr;
+  }
+  auto* stream = static_cast<TessaryFileRangeStream*>(g_object_new(
+      tessary_file_range_stream_get_type(), "base-stream", in, "close-base-stream", TRUE, nullptr));
+  g_object_unref(in);
+  stream->left = length;
+  return G_INPUT_STREAM(stream);
+}
+
+// The request's Range header, "" without one.
+std::string range_header(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* range = headers ? soup_message_headers_get_one(headers, "Range") : nullptr;
+  return range ? range : "";
+}
+
+// Answers a request for a kept reply: the text, handed over without a copy, in chunks as the engine
+// reads it; true when the request named one.
+bool serve_streamed_reply(WebKitURISchemeRequest* request, LinuxApp& app) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri || !std::string_view(uri).starts_with(kPageOrigin)) return false;
+  const std::string_view path = std::string_view(uri).substr(kPageOrigin.size());
+  if (!path.starts_with(kStreamedReplyPath)) return false;
+  std::optional<std::string> text = app.take_streamed_reply(path);
+  if (!text) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such reply");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return true;
+  }
+  auto* owned = new std::string(std::move(*text));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  return true;
+}
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* entry = static_cast<SchemeEntry*>(data);
+  if (serve_streamed_reply(request, *entry->app)) return;
   const char* path = webkit_uri_scheme_request_get_path(request);
-  SchemeResponse r = entry->handler(path ? path : "/");
+  SchemeResponse r = entry->handler(path ? path : "/", range_header(request));
   GInputStream* stream = nullptr;
   gint64 length = static_cast<gint64>(r.body.size());
   if (!r.file.empty()) {
@@ -176,11 +284,21 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
         in ? g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr)
            : nullptr;
     g_object_unref(file);
-    if (in && info) {
+    if (in && info && !r.file_length) {
       stream = G_INPUT_STREAM(in);
       length = g_file_info_get_size(info);
-    } else {
-      if (in) g_object_unref(in);
+    } else if (in && info) {
+      // The part that is there now, should the file have shrunk since the handler looked.
+      const auto size =
+          static_cast<std::uint64_t>(std::max<goffset>(g_file_info_get_size(info), 0));
+      const std::uint64_t offset = std::min(r.file_offset, size);
+      const std::uint64_t part = std::min(*r.file_length, size - offset);
+      stream = file_range_stream(in, offset, part);
+      length = static_cast<gint64>(part);
+    } else if (in) {
+      g_object_unref(in);
+    }
+    if (!stream) {
       r = {404, "text/plain", "not found", {}};
       length = static_cast<gint64>(r.body.size());
     }
@@ -231,6 +349,12 @@ LinuxApp::~LinuxApp() = default;
 
 void LinuxApp::register_scheme(const std::string& scheme,
                                std::function<SchemeResponse(const std::string&)> handler) {
+  schemes_[scheme] = [handler = std::move(handler)](const std::string& path, const std::string&) {
+    return handler(path);
+  };
+}
+
+void LinuxApp::register_scheme(const std::string& scheme, SchemeHandler handler) {
   schemes_[scheme] = std::move(handler);
 }
 
@@ -262,7 +386,7 @@ WebKitWebContext* LinuxApp::web_context() {
   g_object_unref(manager);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   for (auto& [scheme, handler] : schemes_) {
-    auto* entry = new SchemeEntry{handler};
+    auto* entry = new SchemeEntry{handler, this};
     webkit_web_context_register_uri_scheme(context_, scheme.c_str(), on_scheme_request, entry,
                                            [](gpointer p) { delete static_cast<SchemeEntry*>(p); });
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
@@ -283,6 +407,16 @@ LinuxApp::Window* LinuxApp::find(const std::string& label) const {
 GtkWindow* LinuxApp::gtk_window(const std::string& label) const {
   Window* w = find(label);
   return w ? w->window : nullptr;
+}
+
+std::string LinuxApp::keep_streamed_reply(std::string text) {
+  return std::string(kPageOrigin) + std::string(kStreamedReplyPath) +
+         streamed_replies_.put(std::move(text));
+}
+
+std::optional<std::string> LinuxApp::take_streamed_reply(std::string_view path) {
+  if (!path.starts_with(kStreamedReplyPath)) return std::nullopt;
+  return streamed_replies_.take(path.substr(kStreamedReplyPath.size()));
 }
 
 Result<void> LinuxApp::create(const WindowSpec& spec) {

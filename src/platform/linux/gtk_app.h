@@ -11,10 +11,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "common/json.h"
 #include "platform/app_handle.h"
 #include "platform/invocation.h"
+#include "platform/streamed_replies.h"
 
 namespace tessary::platform {
 
@@ -51,7 +54,14 @@ struct SchemeResponse {
   std::string file;
   // Extra response headers (name, value).
   std::vector<std::pair<std::string, std::string>> headers;
+  // The part of `file` to send: from this byte, this many bytes (the rest of the file when unset).
+  std::uint64_t file_offset = 0;
+  std::optional<std::uint64_t> file_length;
 };
+
+// A scheme handler: the request URI's path and its Range header ("" without one).
+using SchemeHandler =
+    std::function<SchemeResponse(const std::string& path, const std::string& range)>;
 
 struct LinuxAppOptions {
   std::string application_id;
@@ -80,6 +90,7 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   std::function<void(const std::string& label)> on_page_gone;
   void register_scheme(const std::string& scheme,
                        std::function<SchemeResponse(const std::string& path)> handler);
+  void register_scheme(const std::string& scheme, SchemeHandler handler);
 
   void set_facilities(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Opener> opener,
                       std::unique_ptr<SystemPaths> paths, std::unique_ptr<Clipboard> clipboard,
@@ -133,6 +144,12 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
 
   GtkWindow* gtk_window(const std::string& label) const;
 
+  // Keeps a large reply for its page to fetch from the page origin (main thread); gives the
+  // address. The page reads it as a response body, streamed to it off the window's thread.
+  std::string keep_streamed_reply(std::string text);
+  // The kept reply at that path of the page origin, handed out once.
+  std::optional<std::string> take_streamed_reply(std::string_view path);
+
   struct Window;
 
  private:
@@ -147,7 +164,7 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   GtkApplication* application_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, std::unique_ptr<Window>> windows_;
-  std::map<std::string, std::function<SchemeResponse(const std::string&)>> schemes_;
+  std::map<std::string, SchemeHandler> schemes_;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<Opener> opener_;
   std::unique_ptr<SystemPaths> paths_;
@@ -160,6 +177,7 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   bool started_ = false;
   int exit_code_ = 0;
   std::optional<gboolean> initial_prefer_dark_;
+  StreamedReplies streamed_replies_;
 };
 
 }  // namespace tessary::platform
