@@ -18,7 +18,7 @@ packages=(
   python3 python3-bs4 python3-soupsieve
   apache2 apache2-utils rclone unzip zip
   fonts-noto-cjk
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs gstreamer1.0-libav ffmpeg
 )
 # Some machines carry a Node.js build of their own that bundles npm; take Debian's only where none is.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

@@ -1,4 +1,4 @@
-#include "archiving/secrets.h"
+#include "app/secrets.h"
 
 #include <algorithm>
 

@@ -36,7 +36,9 @@ std::string page_bootstrap_script(std::string_view invoke_key, std::string_view 
 std::string call_as_text_script() {
   // JSON.stringify gives up on values nested past its own stack with a RangeError; such a call is
   // posted as text nested past the call layer's bound, so that the call layer refuses it as it
-  // refuses every call nested too deeply.
+  // refuses every call nested too deeply. The engine hands out the handler as a wrapper object
+  // that it may collect and make anew, without the replaced postMessage, when nothing else holds
+  // it: the window holds it for the page's life.
   return fmt::format(
       "(() => {{"
       "const handlers = window.webkit && window.webkit.messageHandlers;"
@@ -51,6 +53,7 @@ std::string call_as_text_script() {
       "}};"
       "Object.defineProperty(handler, \"postMessage\", {{"
       "value: (message) => post(asText(message)), writable: false, configurable: false}});"
+      "Object.defineProperty(window, \"__TESSARY_HANDLER__\", {{value: handler}});"
       "}})();",
       kMaxArgumentNesting + 2);
 }

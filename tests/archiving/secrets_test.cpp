@@ -1,4 +1,4 @@
-#include "archiving/secrets.h"
+#include "app/secrets.h"
 #include "archiving/archiving_commands.h"
 
 #include <gtest/gtest.h>

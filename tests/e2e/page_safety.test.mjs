@@ -135,7 +135,9 @@ test("arguments nested past the bound get the nesting error and the page still a
     );
   const atBound = await nested(512);
   assert.ok(atBound.ok, atBound.error);
-  for (const levels of [513, 30000, 100000]) {
+  // Building the deep values makes the engine collect garbage, which once took the bridge's
+  // handler with it: the deepest call goes out several times.
+  for (const levels of [513, 30000, 100000, 100000, 100000, 100000]) {
     const r = await nested(levels).catch((e) => assert.fail(`${levels} levels: ${e}\n${session.log().slice(-4000)}`));
     assert.equal(r.ok, false, `${levels} levels`);
     assert.equal(r.error, kNestingError, `${levels} levels`);

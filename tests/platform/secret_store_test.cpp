@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "archiving/secrets.h"
+#include "app/secrets.h"
 
 namespace tessary {
 namespace {
