@@ -20,7 +20,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # A host on the fixture that its certificate does not name (TESSARY_UNNAMED_HOST).
 unnamed_host=not-in-certificate.invalid
 
-# Every host the suites' links and the fixture's pages name.
+# Every host the suites' links and the fixture's pages name, and the outside APIs the program calls.
 site_hosts=(
   x.com www.x.com twitter.com www.twitter.com mobile.twitter.com pbs.twimg.com video.twimg.com
   instagram.com www.instagram.com scontent.cdninstagram.com
@@ -32,6 +32,7 @@ site_hosts=(
   mp.weixin.qq.com mmbiz.qpic.cn mpvideo.qpic.cn
   weibo.com www.weibo.com m.weibo.cn passport.weibo.com visitor.passport.weibo.cn
   wx1.sinaimg.cn wx2.sinaimg.cn wx3.sinaimg.cn wx4.sinaimg.cn f.video.weibocdn.com
+  api.tikhub.io
 )
 
 case "${1:-}" in

@@ -1,8 +1,9 @@
 // Stand-ins for the sites that archiving fetches from, on 127.0.0.1 (https on 443, http on 80) inside
 // the end-to-end network namespace (run-in-netns.sh maps the sites' hosts there and makes the test
-// CA trusted). Serves a Xiaohongshu note with nine pictures and a video, its short link, and X and
-// Instagram posts; logs every request. A control address on a loopback port of its own answers
-// the log and holds the pages of chosen hosts unanswered until released.
+// CA trusted). Serves a Xiaohongshu note with nine pictures and a video, its short link, X and
+// Instagram posts, and the social-data API's pages of the note's comments; logs every request. A
+// control address on a loopback port of its own answers the log and holds the pages of chosen hosts
+// unanswered until released.
 //
 // As a program: node site-fixture.mjs --tls DIR --control-file FILE
 //   DIR holds server.crt and server.key; FILE receives the control address once everything listens.
@@ -295,9 +296,98 @@ function instagramPage(code) {
 `;
 }
 
+// --- The social-data API (TikHub) -----------------------------------------------------------------
+
+const commentsPath = "/api/v1/xiaohongshu/app_v2/get_note_comments";
+
+// The two pages of the note's comments the API gives, by the cursor asked for: the first page
+// names the second one's cursor.
+export const xhsComments = {
+  path: commentsPath,
+  secondCursor: "6650d2a1000000001e03b7c4",
+};
+
+function tikhubCommentItem({ id, content, likes, time, location, replies, nickname, image }) {
+  return {
+    id,
+    note_id: noteId,
+    content,
+    like_count: likes,
+    liked: false,
+    time,
+    ip_location: location,
+    sub_comment_count: replies,
+    sub_comments: [],
+    status: 0,
+    at_users: [],
+    show_tags: [],
+    user: { userid: `5f8e${id.slice(-8)}`, nickname, image },
+  };
+}
+
+function tikhubCommentsReply(query) {
+  const first = (query.get("cursor") ?? "") === "";
+  const comments = first
+    ? [
+        tikhubCommentItem({
+          id: "6650d1f0000000001e03b6a1",
+          content: "路线好详细，收藏了🍂\n请问住的是哪家民宿？",
+          likes: "128",
+          time: 1716563140000,
+          location: "上海",
+          replies: "3",
+          nickname: "秋天的橘子",
+          image: `http://sns-avatar-qc.xhscdn.com/avatar/${avatarKey}?imageView2/2/w/120/format/jpg`,
+        }),
+        tikhubCommentItem({
+          id: "6650d2a1000000001e03b7c4",
+          content: "上周刚去过，银杏还没黄",
+          likes: "0",
+          time: 1716563200000,
+          location: "浙江",
+          replies: "0",
+          nickname: "徒步的阿青",
+          image: "",
+        }),
+      ]
+    : [
+        tikhubCommentItem({
+          id: "6650d3b2000000001e03c8d5",
+          content: "\"第二天\"的路线有点难走",
+          likes: 7,
+          time: 1716563260000,
+          location: "江苏",
+          replies: 0,
+          nickname: "山间风",
+          image: "",
+        }),
+      ];
+  return {
+    code: 200,
+    router: commentsPath,
+    params: Object.fromEntries(query),
+    data: {
+      code: 0,
+      success: true,
+      msg: "成功",
+      data: {
+        comments,
+        cursor: first ? xhsComments.secondCursor : "",
+        has_more: first,
+        comment_count: 412,
+        comment_count_l1: 3,
+        user_id: "",
+      },
+    },
+    message: "Request successful. This request will incur a charge.",
+    message_zh: "请求成功，本次请求将被计费。",
+  };
+}
+
 // --- Routing ---------------------------------------------------------------------------------------
 
 const html = (body) => ({ status: 200, type: "text/html; charset=utf-8", body });
+const json = (value, status = 200) => ({ status, type: "application/json", body: JSON.stringify(value) });
 const bytes = (type, body) => ({ status: 200, type, body });
 const notFound = () => ({ status: 404, type: "text/html; charset=utf-8", body: "<!doctype html><title>404</title><p>Not found</p>" });
 const redirect = (location, status = 302) => ({ status, location, type: "text/html; charset=utf-8", body: "" });
@@ -336,6 +426,11 @@ function route(scheme, host, url) {
   if (under(host, "cdninstagram.com") && path.endsWith(".jpg")) return bytes("image/jpeg", jpeg(9, path));
 
   if (scheme === "http") return redirect(`https://${host}${url}`, 301);
+  if (host === "api.tikhub.io") {
+    const query = new URL(url, "https://api.tikhub.io").searchParams;
+    if (path === commentsPath) return json(tikhubCommentsReply(query));
+    return json({ detail: "Not Found" }, 404);
+  }
   if (host === "www.xiaohongshu.com" || host === "xiaohongshu.com") {
     return notePath.test(url) ? html(xhsPage()) : notFound();
   }

@@ -1,0 +1,123 @@
+// Reading a Xiaohongshu note's comments in the real program: the key saved to the keyring from the
+// page, the request the social-data API receives (its key and exact query), and the page of
+// comments the page gets back, paged with the cursor and index it was given.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { Session, makeHome } from "./webdriver.mjs";
+import { siteFixture, xhsComments, xhsNote } from "./site-fixture.mjs";
+
+const fixture = siteFixture();
+const apiKey = "tk-e2e-7Qm2vX9pLr4Wn8Zs";
+// The note's link as the query's share_text: form-urlencoded, upper-case hex.
+const encodedLink =
+  "https%3A%2F%2Fwww.xiaohongshu.com%2Fexplore%2F6650c7f3000000001e03a8b2" +
+  "%3Fxsec_token%3DABq0Jm9yVbHk3C1pZ7Xr8Lw2hYf5nTdQe4uGs6iKoMA%253D%26xsec_source%3Dpc_share";
+
+let session;
+
+before(async () => {
+  const home = makeHome({
+    settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, commentsEnabled: true },
+  });
+  session = await Session.open({ home });
+  const saved = await session.invoke("set_secret", { name: "tikhub-key", value: apiKey });
+  assert.ok(saved.ok, saved.error);
+  assert.equal(saved.value, null);
+});
+
+after(async () => {
+  if (session) await session.stop();
+});
+
+const apiRequests = async () => (await fixture.requests()).filter((r) => r.host === "api.tikhub.io");
+
+const comments = (cursor, index) =>
+  session.invoke("note_comments", { url: xhsNote.link, cursor, index, pageArea: "UNFOLDED" });
+
+async function setCommentsEnabled(enabled) {
+  const current = await session.invoke("get_settings");
+  assert.ok(current.ok, current.error);
+  const saved = await session.invoke("save_settings", { settings: { ...current.value, commentsEnabled: enabled } });
+  assert.ok(saved.ok, saved.error);
+}
+
+test("note_comments pages through the comments with the saved key", async () => {
+  await setCommentsEnabled(true);
+  const before = (await apiRequests()).length;
+
+  const first = await comments("", 0);
+  assert.ok(first.ok, first.error);
+  assert.deepEqual(first.value, {
+    comments: [
+      {
+        id: "6650d1f0000000001e03b6a1",
+        author: "秋天的橘子",
+        text: "路线好详细，收藏了🍂\n请问住的是哪家民宿？",
+        likes: "128",
+        avatar: "https://sns-avatar-qc.xhscdn.com/avatar/1040g2jo31fixtureavatarg5p3qbn7k0?imageView2/2/w/120/format/jpg",
+        createdAt: 1716563140,
+        location: "上海",
+        replyCount: 3,
+      },
+      {
+        id: "6650d2a1000000001e03b7c4",
+        author: "徒步的阿青",
+        text: "上周刚去过，银杏还没黄",
+        likes: "0",
+        avatar: null,
+        createdAt: 1716563200,
+        location: "浙江",
+        replyCount: 0,
+      },
+    ],
+    nextCursor: xhsComments.secondCursor,
+    nextIndex: 1,
+    pageArea: "UNFOLDED",
+    hasMore: true,
+  });
+
+  // The page asks for the next page with what the first one gave.
+  const second = await comments(first.value.nextCursor, first.value.nextIndex);
+  assert.ok(second.ok, second.error);
+  assert.deepEqual(second.value, {
+    comments: [
+      {
+        id: "6650d3b2000000001e03c8d5",
+        author: "山间风",
+        text: '"第二天"的路线有点难走',
+        likes: "7",
+        avatar: null,
+        createdAt: 1716563260,
+        location: "江苏",
+        replyCount: 0,
+      },
+    ],
+    nextCursor: "",
+    nextIndex: 2,
+    pageArea: "UNFOLDED",
+    hasMore: false,
+  });
+
+  const sent = (await apiRequests()).slice(before);
+  assert.deepEqual(
+    sent.map((r) => [r.scheme, r.method, r.path]),
+    [
+      ["https", "GET", `${xhsComments.path}?share_text=${encodedLink}&cursor=&index=0&pageArea=UNFOLDED&sort_strategy=latest_v2`],
+      [
+        "https",
+        "GET",
+        `${xhsComments.path}?share_text=${encodedLink}&cursor=${xhsComments.secondCursor}&index=1&pageArea=UNFOLDED&sort_strategy=latest_v2`,
+      ],
+    ],
+  );
+  for (const r of sent) assert.equal(r.headers.authorization, `Bearer ${apiKey}`);
+});
+
+test("with comments turned off note_comments fails before any request", async () => {
+  await setCommentsEnabled(false);
+  const before = (await apiRequests()).length;
+  const r = await comments("", 0);
+  assert.equal(r.ok, false);
+  assert.equal(r.error, "请先在设置中开启小红书评论");
+  assert.equal((await apiRequests()).length, before);
+});
