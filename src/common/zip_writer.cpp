@@ -53,10 +53,14 @@ ZipWriter::~ZipWriter() {
 }
 
 Result<void> ZipWriter::add_bytes(std::string_view name, std::string_view bytes, ZipMethod method) {
-  // libzip keeps the buffer until the archive is written and frees it with free().
-  void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-  if (!copy) return fail(error_code_text(ZIP_ER_MEMORY));
-  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+  // libzip keeps the buffer until the archive is written and frees it with free(); an empty entry
+  // has no buffer (libzip would never free one of no length).
+  void* copy = nullptr;
+  if (!bytes.empty()) {
+    copy = std::malloc(bytes.size());
+    if (!copy) return fail(error_code_text(ZIP_ER_MEMORY));
+    std::memcpy(copy, bytes.data(), bytes.size());
+  }
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(copy, bytes.size(), 1, &error);

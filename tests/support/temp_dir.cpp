@@ -22,8 +22,9 @@ void open_folders(const fs::path& path) {
 
 }  // namespace
 
-TempDir::TempDir(std::string_view prefix) {
-  std::string pattern = (fs::temp_directory_path() / prefix).string() + "-XXXXXX";
+TempDir::TempDir(std::string_view prefix, const fs::path& parent) {
+  std::string pattern =
+      ((parent.empty() ? fs::temp_directory_path() : parent) / prefix).string() + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
   path_ = pattern;

@@ -8,8 +8,10 @@ namespace tessary {
 
 class TempDir {
  public:
-  // The folder's name starts with the prefix; throws when no folder can be made.
-  explicit TempDir(std::string_view prefix = "tessary-test");
+  // The folder's name starts with the prefix; throws when no folder can be made. `parent` replaces
+  // the system's temporary folder (a server that drops its rights needs a parent it can pass).
+  explicit TempDir(std::string_view prefix = "tessary-test",
+                   const std::filesystem::path& parent = {});
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -148,7 +148,9 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
 class ApacheDavServer {
  public:
   ApacheDavServer(const std::string& user, const std::string& password)
-      : dir_("tessary-apache"), port_(free_loopback_port()) {
+      // Run as root, the server drops to nobody, who must reach its folder: the test run's own
+      // temporary folder is private, /tmp is not.
+      : dir_("tessary-apache", ::geteuid() == 0 ? "/tmp" : ""), port_(free_loopback_port()) {
     namespace fs = std::filesystem;
     const fs::path root = dir_ / "root";
     fs::create_directories(root / "dav");
