@@ -99,15 +99,13 @@ test("note_comments pages through the comments with the saved key", async () => 
   });
 
   const sent = (await apiRequests()).slice(before);
+  const query = (cursor, index) =>
+    `?share_text=${encodedLink}&cursor=${cursor}&index=${index}&pageArea=UNFOLDED&sort_strategy=latest_v2`;
   assert.deepEqual(
     sent.map((r) => [r.scheme, r.method, r.path]),
     [
-      ["https", "GET", `${xhsComments.path}?share_text=${encodedLink}&cursor=&index=0&pageArea=UNFOLDED&sort_strategy=latest_v2`],
-      [
-        "https",
-        "GET",
-        `${xhsComments.path}?share_text=${encodedLink}&cursor=${xhsComments.secondCursor}&index=1&pageArea=UNFOLDED&sort_strategy=latest_v2`,
-      ],
+      ["https", "GET", xhsComments.path + query("", 0)],
+      ["https", "GET", xhsComments.path + query(xhsComments.secondCursor, 1)],
     ],
   );
   for (const r of sent) assert.equal(r.headers.authorization, `Bearer ${apiKey}`);
