@@ -28,7 +28,10 @@ function accepts(port) {
 }
 
 async function startApache(user, password) {
-  dir = mkdtempSync(join(tmpdir(), "tessary-e2e-dav-"));
+  // Run as root, the server drops to nobody, who must reach its folder: the test run's own
+  // temporary folder is private, /tmp is not.
+  const parent = process.getuid() === 0 ? "/tmp" : tmpdir();
+  dir = mkdtempSync(join(parent, "tessary-e2e-dav-"));
   const root = join(dir, "root");
   mkdirSync(join(root, "dav"), { recursive: true });
   mkdirSync(join(dir, "lock"));
