@@ -9,22 +9,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/zip_error.h"
+
 namespace tessary {
 namespace {
 
 constexpr std::string_view kNotZip = "不是有效的 zip 压缩包";
-
-std::string libzip_text(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
-
-std::string archive_error_text(zip_t* zip) {
-  return zip_error_strerror(zip_get_error(zip));
-}
 
 struct FileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -42,7 +32,7 @@ struct ZipReader::Archive {
 
   Result<OpenEntry> open_entry(std::uint64_t index) const {
     zip_file_t* file = zip_fopen_index(zip, index, 0);
-    if (!file) return fail(archive_error_text(zip));
+    if (!file) return fail(zip_archive_text(zip));
     return OpenEntry(file);
   }
 };
@@ -88,7 +78,7 @@ Result<ZipEntryInfo> ZipReader::entry(std::uint64_t index) const {
   zip_t* zip = archive_->zip;
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(zip, index, 0, &st) != 0) return fail(archive_error_text(zip));
+  if (zip_stat_index(zip, index, 0, &st) != 0) return fail(zip_archive_text(zip));
   ZipEntryInfo info;
   if (st.valid & ZIP_STAT_NAME) info.name = st.name;
   if (st.valid & ZIP_STAT_SIZE) info.declared_size = st.size;
@@ -121,12 +111,12 @@ Result<void> ZipReader::read(std::uint64_t index, std::uint64_t declared_size,
     if (got < 0) return fail(std::string(zip_error_strerror(zip_file_get_error(file))));
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
-    if (total > declared_size) return fail(libzip_text(ZIP_ER_INCONS));
+    if (total > declared_size) return fail(zip_code_text(ZIP_ER_INCONS));
     if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
       return fail(std::string("已取消"));
     }
   }
-  if (total != declared_size) return fail(libzip_text(ZIP_ER_INCONS));
+  if (total != declared_size) return fail(zip_code_text(ZIP_ER_INCONS));
   return {};
 }
 

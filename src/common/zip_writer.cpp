@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/zip_error.h"
+
 namespace tessary {
 namespace {
 
@@ -13,14 +15,6 @@ namespace {
 constexpr zip_uint16_t kDosDate = 0x0021;
 constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint32_t kDeflateLevel = 6;
-
-std::string error_code_text(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
 
 std::string error_text(zip_error_t* error) {
   std::string text = zip_error_strerror(error);
@@ -33,7 +27,7 @@ std::string error_text(zip_error_t* error) {
 Result<ZipWriter> ZipWriter::create(const std::filesystem::path& path) {
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!archive) return fail(error_code_text(code));
+  if (!archive) return fail(zip_code_text(code));
   return ZipWriter(archive);
 }
 
@@ -58,7 +52,7 @@ Result<void> ZipWriter::add_bytes(std::string_view name, std::string_view bytes,
   void* copy = nullptr;
   if (!bytes.empty()) {
     copy = std::malloc(bytes.size());
-    if (!copy) return fail(error_code_text(ZIP_ER_MEMORY));
+    if (!copy) return fail(zip_code_text(ZIP_ER_MEMORY));
     std::memcpy(copy, bytes.data(), bytes.size());
   }
   zip_error_t error;
@@ -100,7 +94,7 @@ Result<void> ZipWriter::add_source(std::string_view name, zip_source_t* source, 
 }
 
 Result<void> ZipWriter::close() {
-  if (!archive_) return fail(error_code_text(ZIP_ER_INVAL));
+  if (!archive_) return fail(zip_code_text(ZIP_ER_INVAL));
   if (zip_close(archive_) != 0) {
     std::string text = zip_strerror(archive_);
     zip_discard(std::exchange(archive_, nullptr));

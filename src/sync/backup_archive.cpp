@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/percent_decoding.h"
+#include "common/zip_error.h"
 #include "common/zip_file_source.h"
 
 namespace tessary {
@@ -25,10 +26,6 @@ std::string entry_name(const fs::path& library_dir, const fs::path& file) {
   std::string name = utf8_lossy(file.lexically_relative(library_dir).generic_string());
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
-}
-
-std::string zip_text(zip* archive) {
-  return zip_error_strerror(zip_get_error(archive));
 }
 
 // The files directly in a folder first, then its sub-folders, the last listed first.
@@ -73,18 +70,18 @@ Result<void> zip_add_file(BackupZip& backup, const fs::path& file) {
   if (fd < 0) return fail(std::strerror(errno));
   ::close(fd);
   zip_source* source = zip_file_source(backup.archive, file, backup.io_error);
-  if (!source) return fail(zip_text(backup.archive));
+  if (!source) return fail(zip_archive_text(backup.archive));
   const std::string name = entry_name(backup.library_dir, file);
   const zip_int64_t index =
       zip_file_add(backup.archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
   if (index < 0) {
     zip_source_free(source);
-    return fail(zip_text(backup.archive));
+    return fail(zip_archive_text(backup.archive));
   }
   const auto at = static_cast<zip_uint64_t>(index);
   if (zip_set_file_compression(backup.archive, at, ZIP_CM_STORE, 0) != 0 ||
       zip_file_set_dostime(backup.archive, at, kDosMidnight, kDosDate1980, 0) != 0) {
-    return fail(zip_text(backup.archive));
+    return fail(zip_archive_text(backup.archive));
   }
   ++backup.files;
   return {};
@@ -96,13 +93,7 @@ Result<std::uint64_t> write_backup_zip(const fs::path& library_dir, const fs::pa
   ::close(fd);
   int code = 0;
   zip* archive = zip_open(archive_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return fail(std::move(text));
-  }
+  if (!archive) return fail(zip_code_text(code));
   BackupZip backup{archive, library_dir, 0, std::make_shared<std::string>()};
   Result<void> added;
   for (const char* json : {"items.json", "collections.json"}) {
@@ -129,7 +120,7 @@ Result<std::uint64_t> write_backup_zip(const fs::path& library_dir, const fs::pa
     return backup.files;
   }
   if (zip_close(archive) != 0) {
-    std::string text = backup.io_error->empty() ? zip_text(archive) : *backup.io_error;
+    std::string text = backup.io_error->empty() ? zip_archive_text(archive) : *backup.io_error;
     zip_discard(archive);
     return fail(std::move(text));
   }
