@@ -18,7 +18,9 @@
 #include "shell/hotkey.h"
 #include "shell/pet_window.h"
 #include "shell/tray.h"
+#include "sync/commit_recovery.h"
 #include "sync/journal.h"
+#include "sync/sync_scheduler.h"
 #include "sync/sync_status.h"
 
 namespace tessary {
@@ -48,6 +50,11 @@ Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& r
   // What a write of parser-rules.json stopped half way left behind.
   platform::remove_stale_temporaries(*app_data, {"parser-rules.json"});
   set_items_saved_hook(update_journal_from_library);
+  // A sync pass killed inside its commit left media moved under the old items.json: put them back
+  // (or keep them, once items.json was replaced) before the library is read.
+  if (auto recovered = recover_interrupted_commit(library_dir); !recovered) {
+    std::fprintf(stderr, "WebDAV: %s\n", recovered.error().c_str());
+  }
   LibraryData library = load_library(library_dir);
   Rules rules = merge_builtin_rules(load_user_rules(rules_path));
 
@@ -70,6 +77,8 @@ Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& r
   if (auto watcher = start_clipboard_watcher(capture); !watcher) {
     return fail(watcher.error());
   }
+  // Whatever webdavSyncEnabled says now: the scheduler checks it before every pass.
+  start_sync_scheduler(app, state);
   return state;
 }
 

@@ -1,25 +1,35 @@
 #pragma once
+// The state of WebDAV sync as the pages see it, its JSON form, and the "sync-status" event.
 #include <optional>
 #include <string>
 
 #include "common/json.h"
+#include "library/timestamp.h"
 
 namespace tessary {
 
-// The state of WebDAV sync as the pages see it.
+namespace platform {
+class AppHandle;
+}
+
 struct SyncStatus {
   bool running = false;
-  std::optional<std::string> lastSuccess;  // RFC 3339
+  std::optional<std::string> lastSuccess;  // RFC 3339 in UTC with "+00:00"
   std::optional<std::string> error;
   bool operator==(const SyncStatus&) const = default;
 };
 
-inline Json sync_status_reply(const SyncStatus& s) {
-  Json j = Json::object();
-  j["running"] = s.running;
-  j["lastSuccess"] = s.lastSuccess ? Json(*s.lastSuccess) : Json(nullptr);
-  j["error"] = s.error ? Json(*s.error) : Json(nullptr);
-  return j;
-}
+// "YYYY-MM-DDTHH:MM:SS", a 3, 6 or 9 digit fraction only when it is not zero, then "+00:00".
+std::string sync_time_text(Timestamp t);
+
+// Appends {"running":…,"lastSuccess":…,"error":…}, compact, an absent text as null.
+void serialize_sync_status(const SyncStatus& status, std::string& out);
+
+// The status as a command's JSON reply (the same object).
+Json sync_status_reply(const SyncStatus& status);
+
+// Sends "sync-status" with the status to every page. Callers hold `sync_status` while sending, so
+// the events follow the order of the changes.
+void emit_sync_status(platform::AppHandle& app, const SyncStatus& status);
 
 }  // namespace tessary

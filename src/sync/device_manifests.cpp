@@ -1,0 +1,70 @@
+#include "sync/device_manifests.h"
+
+#include <string>
+
+#include "sync/multistatus.h"
+#include "sync/sync_json_reader.h"
+#include "sync/webdav_request.h"
+
+namespace tessary {
+namespace {
+
+// The text the client gives for a body it cannot decode as what was expected.
+constexpr std::string_view kUndecodableBody = "error decoding response body";
+constexpr std::string_view kManifestInvalid = "同步清单无效";
+constexpr std::string_view kVersionMismatch = "同步格式版本不兼容，请更新 Tessary";
+
+std::string devices_path() {
+  return std::string(kSyncDevices) + "/";
+}
+
+Result<DeviceListing> list_devices(const WebDavTarget& target) {
+  auto request = webdav_request(target, "PROPFIND", devices_path());
+  if (!request) return fail(request.error());
+  HttpRequest propfind = propfind_body(std::move(*request));
+  propfind.headers.emplace_back("Depth", "1");
+  propfind.headers.emplace_back("Content-Type", "application/xml; charset=utf-8");
+  auto response = target.http_client->send(propfind);
+  if (!response) return fail(response.error());
+  if (response->status < 200 || response->status > 299) {
+    return fail(webdav_status_error(response->status));
+  }
+  return parse_multistatus(response->body);
+}
+
+Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& name) {
+  std::string body;
+  bool body_started = false;
+  auto response = webdav_get(target, devices_path() + name, [&](std::string_view piece) {
+    body_started = true;
+    body.append(piece);
+    return true;
+  });
+  if (!response) {
+    // Once the body has begun, the manifest is what could not be read.
+    if (body_started) return fail(with_cause(kManifestInvalid, response.error()));
+    return fail(std::move(response.error()));
+  }
+  auto manifest = parse_manifest(body);
+  if (!manifest) return fail(with_cause(kManifestInvalid, kUndecodableBody));
+  if (manifest->version != 1) return fail(std::string(kVersionMismatch));
+  return manifest;
+}
+
+}  // namespace
+
+StepResult read_device_manifests(SyncPass& pass, AppState&) {
+  auto listing = list_devices(pass.target);
+  if (!listing) return fail(std::move(listing.error()));
+  for (const std::string& name : *listing) {
+    auto manifest = fetch_manifest(pass.target, name);
+    if (!manifest) return fail(std::move(manifest.error()));
+    for (Record& record : manifest->records) {
+      if (auto valid = validate_record(record); !valid) return fail(std::move(valid.error()));
+      pass.remote_records.push_back(std::move(record));
+    }
+  }
+  return StepEnd::Continue;
+}
+
+}  // namespace tessary

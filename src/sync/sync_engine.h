@@ -1,0 +1,25 @@
+#pragma once
+// The engine of one sync pass: a fresh `SyncPass` with its staging folder in the library folder,
+// and the steps run one after the other until one stops or fails.
+#include <span>
+
+#include "common/result.h"
+#include "sync/sync_pass.h"
+#include "sync/webdav_target.h"
+
+namespace tessary {
+
+struct AppState;
+
+// The steps of a pass, in the order they run.
+std::span<const SyncStep> sync_steps();
+
+// Puts right what a pass killed in its commit left behind, then runs the steps in a new staging
+// folder ".sync-staging-<uuid>", which is removed whatever the outcome. Gives whether the library
+// changed (false when a step stopped the pass), or the failure text.
+Result<bool> sync_engine(WebDavTarget target, AppState& state);
+
+// The same with the given steps (tests).
+Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<const SyncStep> steps);
+
+}  // namespace tessary

@@ -1,0 +1,48 @@
+#pragma once
+// The working record of one sync pass and the shape of its steps. The pass is created by the
+// engine, filled step by step in the engine's order, and gone when the pass ends.
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "sync/record.h"
+#include "sync/sync_state.h"
+#include "sync/webdav_target.h"
+
+namespace tessary {
+
+struct AppState;
+
+struct SyncPass {
+  WebDavTarget target;
+  std::filesystem::path library_dir;
+  std::filesystem::path staging_dir;    // <library>/.sync-staging-<uuid>
+  std::string start_key;                // journal account key when the media check began
+  std::set<std::string> missing_media;  // mediaRevision values not found on the server
+  std::string account_key;              // journal account key of the snapshot
+  DeviceState own_state;
+  std::vector<Record> remote_records;
+  std::map<std::string, Record> incoming_records;       // by item id
+  std::map<std::string, std::string> failed_downloads;  // item id to failure text
+  bool changed = false;
+};
+
+// How a step ends when it does not fail: the pass goes on, or ends now as a success that changed
+// nothing.
+enum class StepEnd { Continue, Stop };
+using StepResult = Result<StepEnd>;
+using SyncStep = StepResult (*)(SyncPass& pass, AppState& state);
+
+// The folders of the remote sync tree, relative to the target's base address.
+inline constexpr std::string_view kSyncTop = "TessarySync";
+inline constexpr std::string_view kSyncRoot = "TessarySync/v1";
+inline constexpr std::string_view kSyncDevices = "TessarySync/v1/devices";
+inline constexpr std::string_view kSyncObjects = "TessarySync/v1/objects";
+
+// Prefix of a pass's staging folder inside the library folder.
+inline constexpr std::string_view kStagingPrefix = ".sync-staging-";
+
+}  // namespace tessary

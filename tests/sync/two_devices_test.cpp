@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "library/library_files.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
+#include "support/webdav_servers.h"
+
+extern char** environ;
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One device: the driver program on its own app data folder, talked to line by line.
+class Device {
+ public:
+  Device(const fs::path& app_data, const std::string& address) {
+    int in[2];
+    int out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string driver = TESSARY_SYNC_DEVICE_DRIVER;
+    const std::string data = app_data.string();
+    std::vector<char*> argv = {const_cast<char*>(driver.c_str()),  const_cast<char*>(data.c_str()),
+                               const_cast<char*>(address.c_str()), const_cast<char*>("ann"),
+                               const_cast<char*>("s3cret"),        nullptr};
+    if (::posix_spawn(&pid_, driver.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("cannot start the driver");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = ::fdopen(in[1], "w");
+    from_ = ::fdopen(out[0], "r");
+  }
+  ~Device() {
+    std::fclose(to_);
+    std::fclose(from_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  // Sends a command without waiting for its answer.
+  void start(const std::string& command) {
+    std::fputs((command + "\n").c_str(), to_);
+    std::fflush(to_);
+  }
+  // Ends the device at once, as a crash or a power cut would.
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // The answer line of one command.
+  std::string send(const std::string& command) {
+    std::fputs((command + "\n").c_str(), to_);
+    std::fflush(to_);
+    std::string line;
+    for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
+    return line;
+  }
+  // The answer's text after "ok ", failing the test on an error.
+  std::string ok(const std::string& command) {
+    const std::string line = send(command);
+    EXPECT_TRUE(line.starts_with("ok")) << command << " → " << line;
+    return line.size() > 3 ? line.substr(3) : "";
+  }
+  std::string capture(const std::string& text) {
+    const std::string id = ok("capture " + text);
+    return id.size() > 2 ? id.substr(1, id.size() - 2) : id;  // a JSON string
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::FILE* to_ = nullptr;
+  std::FILE* from_ = nullptr;
+};
+
+class TwoDevices : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { apache = new ApacheDavServer("ann", "s3cret"); }
+  static void TearDownTestSuite() { delete apache; }
+
+  fs::path library(char device) { return root / std::string(1, device) / "Library"; }
+  const Item* find(char device, const std::string& id) {
+    loaded = load_library(library(device));
+    for (const Item& item : loaded.items) {
+      if (item.id == id) return &item;
+    }
+    return nullptr;
+  }
+
+  static ApacheDavServer* apache;
+  TempDir root{"tessary-two-devices"};
+  LibraryData loaded;
+};
+ApacheDavServer* TwoDevices::apache = nullptr;
+
+TEST_F(TwoDevices, AnItemWithMediaArrivesByteIdenticalAndADeleteFollows) {
+  std::string bytes(250'000, '\0');
+  std::mt19937 random(7);
+  for (char& c : bytes) c = static_cast<char>(random());
+  write_file_text(root / "photo.jpg", bytes);
+
+  Device a(root / "a", apache->url());
+  Device b(root / "b", apache->url());
+  const std::string id = a.capture("a note from A");
+  a.ok("attach " + id + " photo.jpg " + (root / "photo.jpg").string());
+  a.ok("pass");
+  b.ok("pass");
+
+  const Item* original = find('a', id);
+  ASSERT_NE(original, nullptr);
+  const Item sent = *original;
+  const Item* arrived = find('b', id);
+  ASSERT_NE(arrived, nullptr);
+  EXPECT_EQ(*arrived, sent);
+  EXPECT_EQ(read_file_text(library('b') / "media" / id / "photo.jpg"), bytes);
+
+  a.ok("delete " + id);
+  a.ok("pass");
+  b.ok("pass");
+  EXPECT_EQ(find('b', id), nullptr);
+  EXPECT_FALSE(fs::exists(library('b') / "media" / id));
+  for (char device : {'a', 'b'}) {
+    for (const auto& entry : fs::directory_iterator(library(device))) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staging-"));
+    }
+  }
+}
+
+TEST_F(TwoDevices, BothEditOneItemAndBothEndWithTheLaterEdit) {
+  Device a(root / "a", apache->url());
+  Device b(root / "b", apache->url());
+  const std::string id = a.capture("shared note");
+  a.ok("pass");
+  b.ok("pass");
+  ASSERT_NE(find('b', id), nullptr);
+
+  a.ok("edit " + id + " older title");
+  // The edits differ in time by at least a millisecond, so the order decides, not the revision.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  b.ok("edit " + id + " newer title");
+  a.ok("pass");
+  b.ok("pass");
+  a.ok("pass");
+  for (char device : {'a', 'b'}) {
+    const Item* item = find(device, id);
+    ASSERT_NE(item, nullptr) << device;
+    EXPECT_EQ(item->title, "newer title") << device;
+  }
+}
+
+TEST_F(TwoDevices, ADeviceKilledDuringItsUploadConvergesOnTheNextRun) {
+  std::string bytes(48 << 20, '\0');
+  std::mt19937 random(11);
+  for (std::size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = static_cast<char>(random());
+  write_file_text(root / "video.mp4", bytes);
+
+  std::string id;
+  {
+    Device a(root / "a", apache->url());
+    id = a.capture("a large video");
+    a.ok("attach " + id + " video.mp4 " + (root / "video.mp4").string());
+    a.start("pass");
+    // Killed once the upload has begun: its revision folder exists on the server.
+    const fs::path objects = apache->folder() / "TessarySync" / "v1" / "objects";
+    for (int i = 0; i < 30'000 && (!fs::exists(objects) || fs::is_empty(objects)); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    a.kill();
+    ASSERT_TRUE(fs::exists(objects) && !fs::is_empty(objects));
+  }
+  Device a(root / "a", apache->url());
+  a.ok("pass");
+  Device b(root / "b", apache->url());
+  b.ok("pass");
+  EXPECT_EQ(read_file_text(library('b') / "media" / id / "video.mp4"), bytes);
+  for (const auto& entry : fs::directory_iterator(library('a'))) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staging-")) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace tessary
