@@ -1,14 +1,17 @@
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, renameSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, renameSync, rmSync, statSync } from "node:fs";
 import { basename, dirname, join, resolve } from "node:path";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const here = import.meta.dirname;
 
-// The page images are SVG drawings in images/ that the scripts import as PNG. The CMake build
-// rasterises them (rsvg-convert) into the folder it names in TESSARY_PAGE_IMAGES; a page build or
-// test run on its own rasterises them here, into node_modules/.tessary-images, when stale.
+// The page images are SVG drawings in images/ that the scripts import as PNG, and the built-in
+// pet's sprite sheet, which tools/pet_sheet draws and the scripts import as a lossless WebP. The
+// CMake build makes them (rsvg-convert, cwebp) in the folder it names in TESSARY_PAGE_IMAGES; a
+// page build or test run on its own makes them here, into node_modules/.tessary-images, when stale.
+const petSheetScript = resolve(here, "../tools/pet_sheet/pet_sheet.py");
+
 function pageImages(): Plugin {
   const sources = resolve(here, "images");
   const given = process.env.TESSARY_PAGE_IMAGES;
@@ -20,10 +23,27 @@ function pageImages(): Plugin {
     execFileSync("rsvg-convert", ["--format", "png", "--output", partial, svg]);
     renameSync(partial, png);
   };
+  const drawPetSheet = (webp: string) => {
+    if (existsSync(webp) && statSync(webp).mtimeMs >= statSync(petSheetScript).mtimeMs) return;
+    mkdirSync(folder, { recursive: true });
+    const partial = `${webp}.${process.pid}`;
+    execFileSync("python3", [petSheetScript, `${partial}.svg`]);
+    execFileSync("rsvg-convert", ["--format", "png", "--output", `${partial}.png`, `${partial}.svg`]);
+    execFileSync("cwebp", ["-quiet", "-lossless", "-exact", `${partial}.png`, "-o", `${partial}.webp`]);
+    renameSync(`${partial}.webp`, webp);
+    rmSync(`${partial}.svg`);
+    rmSync(`${partial}.png`);
+  };
   return {
     name: "tessary-page-images",
     enforce: "pre",
     resolveId(source, importer) {
+      if (importer && source.endsWith("/spritesheet.webp")) {
+        if (dirname(resolve(dirname(importer), source)) !== sources) return null;
+        const webp = join(folder, "spritesheet.webp");
+        if (!given) drawPetSheet(webp);
+        return webp;
+      }
       if (!importer || !source.endsWith(".png")) return null;
       const wanted = resolve(dirname(importer), source);
       if (dirname(wanted) !== sources || existsSync(wanted)) return null;
@@ -68,7 +88,7 @@ export default defineConfig({
   },
   test: {
     environment: "happy-dom",
-    include: ["tests/**/*.test.ts"],
+    include: ["tests/**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
   },
 });

@@ -24,7 +24,34 @@ struct WindowSpec {
   bool skip_taskbar = false;
   bool visible = true;
   std::optional<int> x, y;
+  // Shown on every workspace, and left out of pagers along with the taskbar.
+  bool on_all_workspaces = false;
+  bool skip_pager = false;
 };
+
+// A monitor's full rectangle (not its work area) in physical pixels, and its scale factor.
+struct Monitor {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  double scale = 1.0;
+  bool primary = false;  // the system's primary monitor
+};
+
+// The monitor that holds the screen point (0, 0), else the system's primary one; none when the
+// list has neither.
+inline std::optional<Monitor> primary_monitor_of(const std::vector<Monitor>& monitors) {
+  for (const Monitor& m : monitors) {
+    if (m.x <= 0 && m.y <= 0 && 0 < static_cast<std::int64_t>(m.x) + m.width &&
+        0 < static_cast<std::int64_t>(m.y) + m.height) {
+      return m;
+    }
+  }
+  for (const Monitor& m : monitors)
+    if (m.primary) return m;
+  return std::nullopt;
+}
 
 struct Position {
   int x = 0;
@@ -59,6 +86,8 @@ class Windows {
   virtual Result<void> set_always_on_top(const std::string& label, bool on) = 0;
   virtual Result<void> set_on_all_workspaces(const std::string& label, bool on) = 0;
   virtual Result<void> set_icon(const std::string& label, const RgbaImage& icon) = 0;
+  // The primary monitor as `primary_monitor_of` picks it; fails when there is none.
+  virtual Result<Monitor> primary_monitor() const = 0;
 };
 
 }  // namespace tessary::platform

@@ -5,11 +5,13 @@
 #include <unordered_map>
 
 #include "app/runtime.h"
+#include "appearance/pet_commands.h"
 #include "appearance/skin_commands.h"
 #include "archiving/archiving_commands.h"
 #include "export/export_commands.h"
 #include "export/import_commands.h"
 #include "library/library_command_lists.h"
+#include "shell/pet_commands.h"
 #include "shell/shell_commands.h"
 #include "sync/backup_commands.h"
 #include "sync/sync_commands.h"
@@ -20,9 +22,10 @@ namespace {
 const std::unordered_map<std::string_view, const CommandSpec*>& command_index() {
   static const auto index = [] {
     std::unordered_map<std::string_view, const CommandSpec*> map;
-    for (auto list : {shell_commands(), library_commands(), capture_commands(),
-                      archiving_commands(), export_commands(), import_commands(), sync_commands(),
-                      backup_commands(), appearance_commands()}) {
+    for (auto list :
+         {shell_commands(), library_commands(), capture_commands(), archiving_commands(),
+          export_commands(), import_commands(), sync_commands(), backup_commands(),
+          appearance_commands(), pet_commands(), pet_window_commands()}) {
       for (const CommandSpec& spec : list) map.emplace(spec.name, &spec);
     }
     return map;

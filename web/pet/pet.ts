@@ -1,22 +1,5 @@
-import { invoke } from "../shared/event";
-import { getCurrentWindow } from "../shared/window";
+// The pet window's page: the animated pet, its badge, menu, dragging and drops.
+import "./pet.css";
+import { start_pet_page } from "./pet_page";
 
-interface PetConfig {
-  clickCapture: boolean;
-  spritesheet: string | null;
-  english: boolean;
-}
-
-const sprite = document.getElementById("sprite")!;
-sprite.dataset.window = getCurrentWindow().label;
-
-invoke<PetConfig>("pet_config").then(
-  (config) => {
-    sprite.dataset.state = "ready";
-    sprite.textContent = config.english ? "Tessary Pet" : "Tessary 桌面宠物";
-  },
-  (error: string) => {
-    sprite.dataset.state = "failed";
-    sprite.textContent = error;
-  },
-);
+start_pet_page();

@@ -12,12 +12,14 @@ Result<FakeWindow*> FakeApp::window(const std::string& label) {
 
 Result<void> FakeApp::create(const WindowSpec& spec) {
   std::lock_guard l(mutex);
+  if (create_failure) return fail(*create_failure);
   if (window_records.contains(spec.label))
     return fail("a window with label `" + spec.label + "` already exists");
   FakeWindow w;
   w.spec = spec;
   w.visible = spec.visible;
   w.always_on_top = spec.always_on_top;
+  w.all_workspaces = spec.on_all_workspaces;
   if (spec.x && spec.y) w.position = {*spec.x, *spec.y};
   window_records.emplace(spec.label, std::move(w));
   return {};
@@ -99,6 +101,13 @@ Result<Position> FakeApp::outer_position(const std::string& label) const {
   auto it = window_records.find(label);
   if (it == window_records.end()) return fail("window not found: " + label);
   return it->second.position;
+}
+
+Result<Monitor> FakeApp::primary_monitor() const {
+  std::lock_guard l(mutex);
+  auto found = primary_monitor_of(monitors);
+  if (!found) return fail("no monitor");
+  return *found;
 }
 
 void FakeApp::emit(std::string_view event, const Json& payload) {

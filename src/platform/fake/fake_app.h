@@ -113,6 +113,7 @@ class FakeApp final : public AppHandle,
   Result<void> set_always_on_top(const std::string& label, bool on) override;
   Result<void> set_on_all_workspaces(const std::string& label, bool on) override;
   Result<void> set_icon(const std::string& label, const RgbaImage& icon) override;
+  Result<Monitor> primary_monitor() const override;
 
   // Events
   void emit(std::string_view event, const Json& payload) override;
@@ -161,6 +162,9 @@ class FakeApp final : public AppHandle,
   Result<std::optional<std::string>> clipboard_text = std::optional<std::string>{};
   std::map<std::string, std::string> secrets;
   std::optional<std::string> credential_failure;  // every store call fails with this text
+  // The monitors the windows are laid out on, and a window build that fails with this text.
+  std::vector<Monitor> monitors;
+  std::optional<std::string> create_failure;
 
   // The tray and the shortcut service are touched on the main thread only.
   FakeTray fake_tray;

@@ -151,10 +151,17 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// GTK places windows in logical pixels; the pages see positions in physical ones.
+Position physical_position(GtkWindow* window) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  Position p;
+  gtk_window_get_position(window, &p.x, &p.y);
+  return {p.x * scale, p.y * scale};
+}
+
 gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
   auto* w = static_cast<LinuxApp::Window*>(data);
-  int x = 0, y = 0;
-  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  const auto [x, y] = physical_position(GTK_WINDOW(widget));
   if (x != w->last_x || y != w->last_y) {
     bool first = w->last_x == INT32_MIN;
     w->last_x = x;
@@ -314,7 +321,12 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   if (!r.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
   }
+  // The headers given here replace the response's own: the type goes in again, or the media
+  // player sees none and refuses the file.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!r.content_type.empty()) {
+    soup_message_headers_append(headers, "Content-Type", r.content_type.c_str());
+  }
   soup_message_headers_append(headers, "Access-Control-Allow-Origin",
                               std::string(kPageOrigin).c_str());
   for (const auto& [name, value] : r.headers)
@@ -470,9 +482,13 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
     gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_window_set_resizable(w->window, spec.resizable);
+  // A window the user cannot resize takes the size of its content: the view asks for it.
+  if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), spec.width, spec.height);
   gtk_window_set_decorated(w->window, spec.decorations);
   gtk_window_set_keep_above(w->window, spec.always_on_top);
   gtk_window_set_skip_taskbar_hint(w->window, spec.skip_taskbar);
+  gtk_window_set_skip_pager_hint(w->window, spec.skip_pager);
+  if (spec.on_all_workspaces) gtk_window_stick(w->window);
   if (spec.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(window);
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
@@ -545,11 +561,19 @@ Result<void> LinuxApp::close(const std::string& label) {
 }
 
 Result<void> LinuxApp::set_size(const std::string& label, int width, int height) {
-  return with_window(label, [&](GtkWindow* window) { gtk_window_resize(window, width, height); });
+  return with_window(label, [&](GtkWindow* window) {
+    if (!gtk_window_get_resizable(window)) {
+      gtk_widget_set_size_request(gtk_bin_get_child(GTK_BIN(window)), width, height);
+    }
+    gtk_window_resize(window, width, height);
+  });
 }
 
 Result<void> LinuxApp::set_position(const std::string& label, Position p) {
-  return with_window(label, [&](GtkWindow* window) { gtk_window_move(window, p.x, p.y); });
+  return with_window(label, [&](GtkWindow* window) {
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    gtk_window_move(window, p.x / scale, p.y / scale);
+  });
 }
 
 Result<void> LinuxApp::set_always_on_top(const std::string& label, bool on) {
@@ -579,9 +603,27 @@ Result<void> LinuxApp::toggle_maximize(const std::string& label) {
 Result<Position> LinuxApp::outer_position(const std::string& label) const {
   Window* w = find(label);
   if (!w) return fail("window not found: " + label);
-  Position p;
-  gtk_window_get_position(w->window, &p.x, &p.y);
-  return p;
+  return physical_position(w->window);
+}
+
+Result<Monitor> LinuxApp::primary_monitor() const {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return fail("no display");
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  std::vector<Monitor> monitors;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (!monitor) continue;
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    monitors.push_back({area.x * scale, area.y * scale, area.width * scale, area.height * scale,
+                        static_cast<double>(scale), monitor == primary});
+  }
+  auto found = primary_monitor_of(monitors);
+  if (!found) return fail("no monitor");
+  return *found;
 }
 
 Result<void> LinuxApp::set_theme(const std::string& label, Theme theme) {

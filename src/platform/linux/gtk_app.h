@@ -133,6 +133,7 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   Result<void> set_always_on_top(const std::string& label, bool on) override;
   Result<void> set_on_all_workspaces(const std::string& label, bool on) override;
   Result<void> set_icon(const std::string& label, const RgbaImage& icon) override;
+  Result<Monitor> primary_monitor() const override;
 
   // Events
   void emit(std::string_view event, const Json& payload) override;

@@ -1,0 +1,128 @@
+#include "appearance/pet_manifest.h"
+
+#include <array>
+#include <bitset>
+
+#include "settings/settings_json_scanner.h"
+
+namespace tessary {
+namespace {
+
+using Kind = JsonScanner::Kind;
+
+// 128 levels of arrays or objects (the top one counting) make the document malformed.
+constexpr int kMaxDepth = 127;
+
+constexpr std::array<std::string_view, 6> kFields{
+    "format", "id", "displayName", "description", "spritesheetPath", "creator"};
+constexpr std::size_t kRequiredCount = 5;  // all but creator
+
+Result<void> wrong(JsonScanner& in, std::string_view what) {
+  return fail(in.error(what));
+}
+
+Result<void> take_string(JsonScanner& in, std::string& out) {
+  if (in.next() != Kind::String) return wrong(in, "expected a string");
+  auto text = in.string();
+  if (!text) return fail(text.error());
+  out = std::move(*text);
+  return {};
+}
+
+std::string& required_field(PetManifest& m, std::size_t index) {
+  switch (index) {
+    case 0:
+      return m.format;
+    case 1:
+      return m.id;
+    case 2:
+      return m.displayName;
+    case 3:
+      return m.description;
+    default:
+      return m.spritesheetPath;
+  }
+}
+
+Result<void> take_field(JsonScanner& in, std::size_t index, PetManifest& m) {
+  if (index < kRequiredCount) return take_string(in, required_field(m, index));
+  if (in.next() == Kind::Null) {
+    m.creator.reset();
+    return in.null();
+  }
+  return take_string(in, m.creator.emplace());
+}
+
+std::optional<std::size_t> field_index(std::string_view key) {
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (kFields[i] == key) return i;
+  }
+  return std::nullopt;
+}
+
+Result<void> read_object(JsonScanner& in, PetManifest& m) {
+  if (auto r = in.open('{'); !r) return r;
+  std::bitset<6> seen;
+  if (!in.peek_is('}')) {
+    for (;;) {
+      if (in.next() != Kind::String) return wrong(in, "key must be a string");
+      auto key = in.string();
+      if (!key) return fail(key.error());
+      if (auto r = in.expect(':'); !r) return r;
+      if (auto index = field_index(*key)) {
+        if (seen.test(*index)) return wrong(in, "duplicate field");
+        seen.set(*index);
+        if (auto r = take_field(in, *index, m); !r) return r;
+      } else if (auto r = in.skip(); !r) {
+        return r;
+      }
+      auto again = in.more('}');
+      if (!again) return fail(again.error());
+      if (!*again) break;
+    }
+  }
+  for (std::size_t i = 0; i < kRequiredCount; ++i) {
+    if (!seen.test(i)) return wrong(in, "missing field");
+  }
+  return in.close('}');
+}
+
+Result<void> read_array(JsonScanner& in, PetManifest& m) {
+  if (auto r = in.open('['); !r) return r;
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (i > 0) {
+      auto again = in.more(']');
+      if (!again) return fail(again.error());
+      if (!*again) {
+        if (i < kRequiredCount) return wrong(in, "expected five or six elements");
+        break;
+      }
+    }
+    if (auto r = take_field(in, i, m); !r) return r;
+  }
+  if (in.take(',')) return wrong(in, "expected five or six elements");
+  return in.close(']');
+}
+
+}  // namespace
+
+Result<PetManifest> read_pet_manifest(std::string_view bytes) {
+  JsonScanner in(bytes, kMaxDepth);
+  PetManifest manifest;
+  Result<void> read;
+  switch (in.next()) {
+    case Kind::Object:
+      read = read_object(in, manifest);
+      break;
+    case Kind::Array:
+      read = read_array(in, manifest);
+      break;
+    default:
+      return fail(in.error("expected an object or an array"));
+  }
+  if (!read) return fail(read.error());
+  if (in.next() != Kind::End) return fail(in.error("trailing characters"));
+  return manifest;
+}
+
+}  // namespace tessary

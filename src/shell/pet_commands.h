@@ -1,0 +1,12 @@
+#pragma once
+// The pet window's own commands: `hide_pet` (turns the pet off) and `set_pet_position` (remembers
+// where the page moved the window), for the command table.
+#include <span>
+
+#include "app/command_spec.h"
+
+namespace tessary {
+
+std::span<const CommandSpec> pet_window_commands();
+
+}  // namespace tessary
