@@ -5,6 +5,7 @@ import type { Item } from "../api/library_types";
 import type { Settings } from "../api/settings_types";
 import { translate_text } from "../i18n/translate";
 import { ItemContextMenu, type MenuTarget } from "../item_menu/ItemContextMenu";
+import { ItemViewer } from "../viewer/ItemViewer";
 import { EmptyState } from "./EmptyState";
 import { FolderGrid } from "./FolderGrid";
 import { folder_choices } from "./folder_choices";
@@ -12,7 +13,6 @@ import type { ChipId } from "./item_filters";
 import { Masonry } from "./Masonry";
 import { use_library_search } from "./use_library_search";
 import { viewer_place } from "./viewer_slot";
-import { ViewerSlot } from "./ViewerSlot";
 
 export interface LibraryViewProps {
   /** The page's list before the search and the chip. */
@@ -76,7 +76,18 @@ export function LibraryView(props: LibraryViewProps) {
           onToast={onToast}
         />
       )}
-      {place && <ViewerSlot key={place.item.id} place={place} onSelect={onSelect} />}
+      {place && (
+        <ItemViewer
+          key={place.item.id}
+          item={place.item}
+          settings={props.settings}
+          folders={folders}
+          onClose={() => onSelect(null)}
+          onToast={onToast}
+          onPrev={place.previous !== null ? () => onSelect(place.previous) : undefined}
+          onNext={place.next !== null ? () => onSelect(place.next) : undefined}
+        />
+      )}
     </>
   );
 }

@@ -76,13 +76,16 @@ describe("LibraryView", () => {
 
   it("steps through the shown list in the viewer and closes it when the item leaves", () => {
     const props = show({ selected: "photo", query: "海" });
-    const slot = () => view!.container.querySelector(".viewer-slot");
-    const [prev, next] = [...slot()!.querySelectorAll("button")] as HTMLButtonElement[];
-    expect(prev.disabled).toBe(true);
-    act(() => next.click());
+    const viewer = () => view!.container.querySelector(".viewer");
+    const key = (name: string) =>
+      act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: name })));
+    expect(viewer()?.getAttribute("data-id")).toBe("photo");
+    key("ArrowUp");
+    expect(props.onSelect).not.toHaveBeenCalled();
+    key("ArrowDown");
     expect(props.onSelect).toHaveBeenCalledWith("failed");
     show({ selected: "photo", allItems: [live, failed], items: [live, failed] });
-    expect(slot()).toBeNull();
+    expect(viewer()).toBeNull();
   });
 
   it("opens the item menu at the pointer on a right click", () => {
@@ -120,7 +123,7 @@ describe("the views in the shell", () => {
     expect(texts(c, ".recent-row .name")).toEqual(["海边", "山", "海港"]);
     act(() => (c.querySelectorAll(".recent-row")[1] as HTMLElement).click());
     expect(shell.heading()).toBe("全部笔记");
-    expect(c.querySelector(".viewer-slot")?.getAttribute("data-id")).toBe("live");
+    expect(c.querySelector(".viewer")?.getAttribute("data-id")).toBe("live");
     // The chip is kept across the Notes and Favourites pages.
     act(() => (c.querySelectorAll(".chip")[1] as HTMLElement).click());
     press("3", { ctrlKey: true });

@@ -1,0 +1,24 @@
+// What a comment row shows of a comment's optional fields.
+import type { Comment } from "../../api/service_types";
+
+/** The avatar address when the pages may load it (https only), else null for the placeholder. */
+export function comment_avatar_src(avatar: string | null): string | null {
+  if (!avatar) return null;
+  try {
+    return new URL(avatar).protocol === "https:" ? avatar : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The comment's day in the web view's locale, or null without a time. */
+export function comment_date(createdAt: number | null): string | null {
+  if (!createdAt) return null;
+  const date = new Date(createdAt * 1000);
+  return Number.isNaN(date.getTime()) ? null : date.toLocaleDateString();
+}
+
+/** Whether a top-level comment offers its replies. */
+export function offers_replies(comment: Comment, reply: boolean): boolean {
+  return !reply && (comment.replyCount ?? 0) > 0;
+}
