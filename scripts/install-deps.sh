@@ -7,18 +7,18 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev
+  libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev libsecret-tools
   libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev libsimdjson-dev libpugixml-dev libmodest-dev
-  libpcre2-dev libzip-dev libpng-dev libwebp-dev libbrotli-dev brotli libfmt-dev libasio-dev libicu-dev
+  libpcre2-dev libzip-dev libpng-dev libwebp-dev webp libbrotli-dev brotli libfmt-dev libasio-dev libicu-dev
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring at-spi2-core xclip xdotool
+  xvfb xauth dbus dbus-x11 gnome-keyring at-spi2-core xclip xdotool x11-utils
   iproute2 util-linux ca-certificates curl
   python3 python3-bs4 python3-soupsieve
   apache2 apache2-utils rclone unzip zip
   fonts-noto-cjk
-  libjpeg-turbo-progs gstreamer1.0-libav ffmpeg
+  libjpeg-turbo-progs gstreamer1.0-libav gstreamer1.0-gl gstreamer1.0-plugins-bad ffmpeg
 )
 # Some machines carry a Node.js build of their own that bundles npm; take Debian's only where none is.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

@@ -17,6 +17,7 @@ import { use_shortcuts, type ShortcutAction } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { use_toast } from "./use_toast";
 import type { ChipId } from "../views/item_filters";
+import { SettingsView } from "../settings/SettingsView";
 import { InsightsView } from "../views/InsightsView";
 import { LibraryView } from "../views/LibraryView";
 
@@ -35,7 +36,7 @@ export function mark_page_ready(): void {
 export function AppShell() {
   const items = use_items();
   const [toast, show_toast] = use_toast();
-  const [settings] = use_settings(show_toast, settings_services);
+  const [settings, update] = use_settings(show_toast, settings_services);
   const [page, setPage] = useState<PageId>(start_page);
   const [query, setQuery] = useState("");
   const [scope, setScope] = useState<LibraryScope>(whole_library);
@@ -145,6 +146,9 @@ export function AppShell() {
               onToast={show_toast}
               settings={settings}
             />
+          )}
+          {page === "settings" && settings && (
+            <SettingsView settings={settings} update={update} onToast={show_toast} />
           )}
         </div>
       </main>
