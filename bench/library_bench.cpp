@@ -20,6 +20,7 @@
 #include "library/library_data.h"
 #include "library/library_events.h"
 #include "library/library_files.h"
+#include "library/library_overview.h"
 #include "library/library_store.h"
 #include "library/new_item.h"
 #include "platform/atomic_file.h"
@@ -212,6 +213,13 @@ void BM_WriteSameBytes(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// The settings page asks for the library's figures at every open and after every change: the media
+// folder walked and every asset's size read, on the window's thread under the library lock.
+void BM_LibraryInfo(benchmark::State& state) {
+  const LibraryData library = load_library(synthetic_library(static_cast<int>(state.range(0))));
+  for (auto _ : state) benchmark::DoNotOptimize(library_info_json(library, "1.0.0", ""));
+}
+
 BENCHMARK(BM_LoadLibrary)->Arg(10'000)->Arg(100'000)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLibraryNewProcess)
     ->Arg(100'000)
@@ -223,6 +231,7 @@ BENCHMARK(BM_ListItemsReply)
     ->Arg(100'000)
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryInfo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureOne)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsPrettyText)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSameBytes)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -131,7 +131,7 @@ async function rightClick(id) {
   });
   await waitFor(() => value(`return document.querySelector(".menu.context") !== null;`), { what: "the item menu" });
   // A right click opens the menu only, not the viewer.
-  assert.equal(await value(`return document.querySelector(".viewer-slot");`), null);
+  assert.equal(await value(`return document.querySelector(".viewer");`), null);
 }
 
 // Answers the native confirmation: clicks its rightmost (OK) button, or presses Escape.
@@ -187,6 +187,33 @@ test("typing in the omnibox filters the Notes page", { timeout: 60000 }, async (
   assert.deepEqual(await chips(), ["全部4", "图片2", "实况1", "失败1"]);
 });
 
+test("card titles are cut after two lines and text excerpts after six", { timeout: 60000 }, async () => {
+  // Copies of a title and of an excerpt with far more lines, laid out by WebKit beside the originals
+  // (WebKit rounds each line box to whole pixels, hence the tolerance).
+  const cut = await value(`
+    const measure = (original, text) => {
+      const copy = original.cloneNode(false);
+      copy.textContent = text;
+      original.after(copy);
+      const style = getComputedStyle(copy);
+      const line = parseFloat(style.lineHeight);
+      const content = copy.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+      const result = { lines: content / line, overflows: copy.scrollHeight > copy.clientHeight };
+      copy.remove();
+      return result;
+    };
+    const long = Array.from({ length: 40 }, (_, k) => "很长的标题" + k).join(" ");
+    const many = Array.from({ length: 20 }, (_, k) => "第" + k + "行").join("\\n");
+    return {
+      title: measure(document.querySelector('.card[data-id="${ids.sea}"] .card-body h3'), long),
+      excerpt: measure(document.querySelector('.card[data-id="${ids.memo}"] .card-excerpt'), many),
+      short: measure(document.querySelector('.card[data-id="${ids.memo}"] .card-excerpt'), "一行\\n两行"),
+    };`);
+  assert.ok(Math.abs(cut.title.lines - 2) < 0.2 && cut.title.overflows, JSON.stringify(cut.title));
+  assert.ok(Math.abs(cut.excerpt.lines - 6) < 0.2 && cut.excerpt.overflows, JSON.stringify(cut.excerpt));
+  assert.ok(Math.abs(cut.short.lines - 2) < 0.2 && !cut.short.overflows, JSON.stringify(cut.short));
+});
+
 test("the item menu moves an item into another folder", { timeout: 60000 }, async () => {
   await rightClick(ids.sea);
   await clickMenuEntry("移动到文件夹");
@@ -229,5 +256,5 @@ test("retry sends a failed item to archiving again", { timeout: 60000 }, async (
     { what: "the pending card" },
   );
   // The click did not open the viewer.
-  assert.equal(await value(`return document.querySelector(".viewer-slot");`), null);
+  assert.equal(await value(`return document.querySelector(".viewer");`), null);
 });
