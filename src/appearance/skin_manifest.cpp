@@ -153,22 +153,7 @@ Result<void> read_array(JsonScanner& in, SkinManifest& m) {
 }  // namespace
 
 Result<SkinManifest> read_skin_manifest(std::string_view bytes) {
-  JsonScanner in(bytes, kMaxDepth);
-  SkinManifest manifest;
-  Result<void> read;
-  switch (in.next()) {
-    case Kind::Object:
-      read = read_object(in, manifest);
-      break;
-    case Kind::Array:
-      read = read_array(in, manifest);
-      break;
-    default:
-      return fail(in.error("expected an object or an array"));
-  }
-  if (!read) return fail(read.error());
-  if (in.next() != Kind::End) return fail(in.error("trailing characters"));
-  return manifest;
+  return read_object_or_array<SkinManifest>(bytes, kMaxDepth, read_object, read_array);
 }
 
 }  // namespace tessary

@@ -63,4 +63,27 @@ class JsonScanner {
   int max_depth_;
 };
 
+// A whole document that is one object or one array, each form read by the caller's function;
+// "expected an object or an array" for anything else, "trailing characters" after the value.
+template <class T, class ObjectReader, class ArrayReader>
+Result<T> read_object_or_array(std::string_view text, int max_depth, ObjectReader read_object,
+                               ArrayReader read_array) {
+  JsonScanner in(text, max_depth);
+  T value;
+  Result<void> read;
+  switch (in.next()) {
+    case JsonScanner::Kind::Object:
+      read = read_object(in, value);
+      break;
+    case JsonScanner::Kind::Array:
+      read = read_array(in, value);
+      break;
+    default:
+      return fail(in.error("expected an object or an array"));
+  }
+  if (!read) return fail(read.error());
+  if (in.next() != JsonScanner::Kind::End) return fail(in.error("trailing characters"));
+  return value;
+}
+
 }  // namespace tessary

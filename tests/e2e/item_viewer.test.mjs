@@ -10,6 +10,7 @@ import { createServer } from "node:http";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
+import { storedItem } from "./library-fixture.mjs";
 import { siteFixture, xhsComments, xhsNote } from "./site-fixture.mjs";
 
 const keys = { enter: "\uE007", escape: "\uE00C", left: "\uE012", right: "\uE014" };
@@ -50,26 +51,7 @@ function writeMedia(folder) {
   assert.ok(moov > mp4.indexOf("mdat"), "the fixture's index is at the end");
 }
 
-function item(id, fields) {
-  return {
-    id,
-    url: "",
-    title: "",
-    text: "",
-    sourceName: "X",
-    author: null,
-    createdAt: new Date().toISOString(),
-    status: "ready",
-    error: null,
-    assets: [],
-    collection: "收件箱",
-    tags: [],
-    favorite: false,
-    likeCount: null,
-    commentCount: null,
-    ...fields,
-  };
-}
+const item = storedItem;
 
 function writeLibrary(library) {
   writeMedia(join(library, "media", "fixture"));
@@ -248,9 +230,10 @@ after(async () => {
   if (ai) ai.close();
 });
 
-// WebKit's media player refuses the files from the asset protocol (a format error) although the
-// same bytes come back whole and by ranges: playback waits on that.
-const playback = "WebKit's media player answers the asset protocol's video with a format error";
+// WebKitGTK hands a video's address to GStreamer, which has no source for a custom scheme ("No URI
+// handler implemented for tessary-asset"), so video from the asset protocol does not play yet,
+// although its bytes come back whole and by ranges.
+const playback = "GStreamer has no source for the tessary-asset scheme";
 
 test("the video seeks to 7 s through the asset protocol", { timeout: 90000, skip: playback }, async () => {
   await openViewer(ids.video);

@@ -9,6 +9,7 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
+import { storedItem } from "./library-fixture.mjs";
 import { siteFixture } from "./site-fixture.mjs";
 import { write_sample_jpegs } from "../../bench/sample_images.mjs";
 
@@ -16,26 +17,7 @@ let home;
 let session;
 const ids = { sea: randomUUID(), hill: randomUUID(), memo: randomUUID(), failed: randomUUID() };
 
-function item(id, fields) {
-  return {
-    id,
-    url: "",
-    title: "",
-    text: "",
-    sourceName: "X",
-    author: null,
-    createdAt: new Date().toISOString(),
-    status: "ready",
-    error: null,
-    assets: [],
-    collection: "收件箱",
-    tags: [],
-    favorite: false,
-    likeCount: null,
-    commentCount: null,
-    ...fields,
-  };
-}
+const item = storedItem;
 
 function writeLibrary({ home: folder, library }) {
   mkdirSync(join(folder, "samples"));

@@ -9,6 +9,7 @@ import { randomUUID } from "node:crypto";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, makeHome, waitFor, exitCode } from "./webdriver.mjs";
+import { storedItem } from "./library-fixture.mjs";
 
 const CONTROL = "\uE009";
 const service = "com.tolvereen.tessary.desktop";
@@ -24,26 +25,7 @@ const secrets = {
 let home;
 let session;
 
-function item(fields) {
-  return {
-    id: randomUUID(),
-    url: "",
-    title: "笔记",
-    text: "正文",
-    sourceName: "文字",
-    author: null,
-    createdAt: new Date().toISOString(),
-    status: "ready",
-    error: null,
-    assets: [],
-    collection: "收件箱",
-    tags: [],
-    favorite: false,
-    likeCount: null,
-    commentCount: null,
-    ...fields,
-  };
-}
+const item = (fields) => storedItem(randomUUID(), { title: "笔记", text: "正文", sourceName: "文字", ...fields });
 
 function writeLibrary(library) {
   const items = [

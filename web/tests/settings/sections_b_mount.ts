@@ -6,64 +6,24 @@ import type { Settings, SettingsPatch } from "../../main/api/settings_types";
 import { installFakeShell, type Answer } from "../fake-shell";
 import { settle } from "../foundations/render_hook";
 import { render } from "../views/render";
+import { make_info, make_settings } from "./fixtures";
 
-export const default_settings: Settings = {
+// The sections' tests start from the system language and look, the pet on and comments off.
+const default_settings: Settings = make_settings({
   language: "system",
   appearance: "system",
-  appIcon: "",
-  skinId: "",
   petEnabled: true,
-  petSize: "medium",
-  petReference: "",
-  petClickCapture: true,
-  presentation: "waterfall",
-  clipboardMode: "ask",
-  quickPaste: true,
-  stripHashtags: false,
-  autoSaveImages: false,
-  saveImagesDir: "",
-  downloadMedia: true,
-  saveLiveVideo: true,
-  hotkeyEnabled: true,
-  hotkey: "CommandOrControl+Shift+S",
-  shortcutCollection: "收件箱",
-  shortcutTags: [],
-  trayEnabled: true,
-  widgetImageMode: "fill",
-  widgetRotationMinutes: 30,
-  aiEndpoint: "",
-  aiModel: "",
-  obsidianMode: "files",
-  obsidianVaultName: "",
-  obsidianVaultDir: "",
-  obsidianAutoImport: false,
-  backupDestination: "local",
-  backupLocalDir: "",
-  webdavAddress: "",
-  webdavUsername: "",
-  webdavSyncEnabled: false,
-  syncProvider: "webdav",
   commentsEnabled: false,
-};
+});
 
 export function library_info(figures: Partial<LibraryInfo> = {}): LibraryInfo {
-  return {
+  return make_info({
     path: "/home/me/.local/share/com.tolvereen.tessary.desktop/Library",
-    itemCount: 0,
-    favoriteCount: 0,
-    mediaBytes: 0,
-    storageImageBytes: 0,
-    storageLiveBytes: 0,
-    storageOtherBytes: 0,
-    fileCount: 0,
-    recentFailures: 0,
     folders: [],
-    tags: [],
     version: "0.1.0",
-    icloudAvailable: false,
     picturesDir: "",
     ...figures,
-  };
+  });
 }
 
 export interface MountOptions {
