@@ -7,7 +7,7 @@ export const X_COOKIE_HINT = "仅保留 x.com 和 twitter.com 域名下未过期
 
 export const DICTIONARY: readonly (readonly [string, string])[] = [
   // Sync section title and the help for the system shortcuts app (iOS)
-  ["收藏同步", "Sync saves"],
+  ["收藏同步", "Library sync"],
   ["快捷指令", "Shortcuts"],
   ["在系统快捷指令中使用", "Use in Shortcuts"],
   ["添加后，可在快捷指令、Siri 或分享流程中调用 Tessary 收藏网页。", "Once added, Shortcuts, Siri or the share sheet can save web pages with Tessary."],
@@ -19,7 +19,7 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["将网页 URL 作为操作的「链接」参数；运行后 Tessary 会打开并开始采集。", "Pass the page URL as the action's “Link” parameter; Tessary then opens and starts capturing."],
   // Sync settings and the sync engine's messages
   ["同步设置", "Sync settings"],
-  ["同步方式", "Sync method"],
+  ["同步方式", "Sync service"],
   ["使用当前 Apple 账户的 iCloud Drive。请在各台 Mac 开启 iCloud 云盘，收藏和删除会自动合并。", "Uses iCloud Drive of the current Apple account. Turn on iCloud Drive on each Mac; saves and deletions merge automatically."],
   ["选择同步方式并在各设备开启。应用运行时约每 30 秒检查，离线变更自动重试。iCloud 的传输进度由系统管理，同步完成表示已写入本机云盘目录；其他设备收到内容还取决于 iCloud 上传下载进度。编辑和删除也会同步。", "Choose a sync method and turn it on on each device. While Tessary runs it checks about every 30 seconds and retries offline changes. iCloud transfers are managed by the system: “Sync complete” means written to the local iCloud Drive folder, and other devices receive it as iCloud uploads and downloads. Edits and deletions sync too."],
   ["同步设置已更改，请重试", "Sync settings changed. Try again."],
@@ -204,13 +204,13 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["通用", "General"],
   ["个性化", "Personalization"],
   ["保存方式", "Saving"],
-  ["快捷使用", "Quick use"],
-  ["智能翻译", "Smart translation"],
+  ["快捷使用", "Quick actions"],
+  ["智能翻译", "Translation"],
   ["智能功能", "Smart features"],
   ["文件夹与标签", "Folders & tags"],
   ["内容管理", "Content"],
   ["导入与导出", "Import & export"],
-  ["数据管理", "Data management"],
+  ["数据管理", "Data"],
   ["数据与存储", "Data & storage"],
   ["解析规则", "Parser rules"],
   ["高级", "Advanced"],
