@@ -74,6 +74,9 @@ test("the pet opens in the corner as a transparent undecorated window above all"
   for (const flag of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR"]) {
     assert.ok(state.includes(flag), `${flag} in ${state}`);
   }
+  // Not resizable by the user: its smallest and largest sizes are its size.
+  assert.match(props, /program specified minimum size: 96 by 96/);
+  assert.match(props, /program specified maximum size: 96 by 96/);
   // Motif hints: decorations flag set, no decorations.
   const motif = props.match(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)/)?.[1] ?? "";
   assert.match(motif, /^0x2, 0x0, 0x0/);
@@ -154,7 +157,7 @@ async function saveSettings(patch) {
   assert.ok(saved.ok, saved.error);
 }
 
-test("an imported pet shows in the pet window, and after its deletion the bee is chosen again", async () => {
+test("an imported pet shows in the pet window, and after its deletion the bee comes back", async () => {
   const imported = await session.invoke("import_pet", { path: writePack() });
   assert.ok(imported.ok, imported.error);
   assert.equal(imported.value.reference, "local:otter");
@@ -170,6 +173,7 @@ test("an imported pet shows in the pet window, and after its deletion the bee is
   const deleted = await session.invoke("delete_pet", { reference: "local:otter" });
   assert.ok(deleted.ok, deleted.error);
   await saveSettings({ petReference: "" });
+  await waitFor(() => geometry(id).width === 96, { what: "the bee's window size" });
   const back = await session.invoke("pet_config");
   assert.equal(back.value.reference, "builtin:tessary-honey-bee");
   assert.equal(back.value.spritesheet, null);
