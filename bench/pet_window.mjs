@@ -3,40 +3,24 @@
 // processes together, as a share of one core).
 // Usage: DISPLAY=... TESSARY_BINARY=build/src/tessary node bench/pet_window.mjs [runs] [seconds]
 import { execFileSync, spawn } from "node:child_process";
-import { readFileSync, readdirSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
 import { makeHome, programEnv } from "../tests/e2e/webdriver.mjs";
+import { processTree } from "./process_tree.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const seconds = Number(process.argv[3] ?? 60);
 const ticks = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 
-function stat(pid) {
-  const text = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-  return { ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) };
-}
-
-// The processor ticks of the process and all its descendants.
+// The processor ticks of the program and all its descendants.
 function treeTicks(root) {
-  const parent = new Map();
-  const cpu = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const s = stat(Number(entry));
-      parent.set(Number(entry), s.ppid);
-      cpu.set(Number(entry), s.cpu);
-    } catch {}
-  }
   let total = 0;
-  for (const [pid, ticksUsed] of cpu) {
-    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
-      if (p === root) {
-        total += ticksUsed;
-        break;
-      }
-    }
+  for (const pid of processTree(root)) {
+    try {
+      const text = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
+      total += Number(fields[11]) + Number(fields[12]);
+    } catch {} // gone meanwhile
   }
   return total;
 }

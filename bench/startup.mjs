@@ -4,41 +4,24 @@
 // Usage: DISPLAY=... TESSARY_BINARY=build/src/tessary node bench/startup.mjs [runs]
 // Several binaries (TESSARY_BINARIES="a:b") are measured in turns, so that they share the machine's
 // load alike.
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
+import { processTree } from "./process_tree.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
-function children(pid) {
-  const out = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === pid) out.push(Number(entry));
-    } catch {}
-  }
-  return out;
-}
-
-function tree(pid) {
-  const all = [pid];
-  for (const child of children(pid)) all.push(...tree(child));
-  return all;
-}
 
 function memoryKiB(pid) {
   let rss = 0;
   let pss = 0;
-  for (const p of tree(pid)) {
+  for (const p of processTree(pid)) {
     try {
       const rollup = readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
       rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
       pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
     } catch {}
   }
-  return { rss, pss, processes: tree(pid).length };
+  return { rss, pss, processes: processTree(pid).length };
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

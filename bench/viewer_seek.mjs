@@ -12,12 +12,12 @@ import {
   mkdirSync,
   openSync,
   readFileSync,
-  readdirSync,
   writeFileSync,
   writeSync,
 } from "node:fs";
 import { join } from "node:path";
 import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
+import { processTree } from "./process_tree.mjs";
 
 const seeks = Number(process.argv[2] ?? 20);
 const fixtures = join(process.env.TMPDIR ?? "/tmp", "tessary-bench-video");
@@ -50,21 +50,6 @@ function bigFile(folder) {
   return file;
 }
 
-function children(pid) {
-  const out = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === pid) out.push(Number(entry));
-    } catch {}
-  }
-  return out;
-}
-
-const tree = (pid) => [pid, ...children(pid).flatMap(tree)];
-
 function rssKiB(pid) {
   try {
     return Number(/^VmRSS:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0);
@@ -73,7 +58,7 @@ function rssKiB(pid) {
   }
 }
 
-const treeRssKiB = (pid) => tree(pid).reduce((sum, p) => sum + rssKiB(p), 0);
+const treeRssKiB = (pid) => processTree(pid).reduce((sum, p) => sum + rssKiB(p), 0);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const mib = (kib) => (kib / 1024).toFixed(1);
 
