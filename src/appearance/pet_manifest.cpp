@@ -61,26 +61,15 @@ std::optional<std::size_t> field_index(std::string_view key) {
 }
 
 Result<void> read_object(JsonScanner& in, PetManifest& m) {
-  if (auto r = in.open('{'); !r) return r;
   std::bitset<6> seen;
-  if (!in.peek_is('}')) {
-    for (;;) {
-      if (in.next() != Kind::String) return wrong(in, "key must be a string");
-      auto key = in.string();
-      if (!key) return fail(key.error());
-      if (auto r = in.expect(':'); !r) return r;
-      if (auto index = field_index(*key)) {
-        if (seen.test(*index)) return wrong(in, "duplicate field");
-        seen.set(*index);
-        if (auto r = take_field(in, *index, m); !r) return r;
-      } else if (auto r = in.skip(); !r) {
-        return r;
-      }
-      auto again = in.more('}');
-      if (!again) return fail(again.error());
-      if (!*again) break;
-    }
-  }
+  auto read = read_members(in, [&](const std::string& key) -> Result<void> {
+    auto index = field_index(key);
+    if (!index) return in.skip();
+    if (seen.test(*index)) return wrong(in, "duplicate field");
+    seen.set(*index);
+    return take_field(in, *index, m);
+  });
+  if (!read) return read;
   for (std::size_t i = 0; i < kRequiredCount; ++i) {
     if (!seen.test(i)) return wrong(in, "missing field");
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/split_text.h"
 #include "common/zip_reader.h"
 
 namespace tessary {
@@ -19,13 +20,7 @@ Result<T> refuse(std::string_view message) {
 
 // The name split at "/" (an empty name is one empty part).
 std::vector<std::string_view> parts_of(std::string_view name) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t slash = name.find('/');
-    parts.push_back(name.substr(0, slash));
-    if (slash == std::string_view::npos) return parts;
-    name.remove_prefix(slash + 1);
-  }
+  return split_text(name, '/');
 }
 
 bool is_ascii_letter(char c) {

@@ -48,12 +48,9 @@ Result<std::string> read_entry(const ZipReader& archive, const SkinPackEntry& en
 }
 
 Result<void> write_new_file(const fs::path& path, std::string_view bytes) {
-  platform::FileSystem& files = platform::file_system();
-  auto file = files.create_new(path);
-  if (!file) return fail(std::string(kUnwritable));
-  platform::CloseOnExit closer(files, *file);
-  if (!platform::write_all(files, *file, bytes)) return fail(std::string(kUnwritable));
-  if (!files.close(*file)) return fail(std::string(kUnwritable));
+  if (!platform::write_new_file(platform::file_system(), path, bytes)) {
+    return fail(std::string(kUnwritable));
+  }
   return {};
 }
 

@@ -45,21 +45,13 @@ Result<void> take_int32(JsonScanner& in, std::int32_t& out) {
 
 Result<void> take_texts(JsonScanner& in, LocalizedTexts& out) {
   if (in.next() != Kind::Object) return wrong(in, "expected an object");
-  if (auto r = in.open('{'); !r) return r;
-  if (!in.peek_is('}')) {
-    for (;;) {
-      if (in.next() != Kind::String) return wrong(in, "key must be a string");
-      auto key = in.string();
-      if (!key) return fail(key.error());
-      if (auto r = in.expect(':'); !r) return r;
-      std::string value;
-      if (auto r = take_string(in, value); !r) return r;
-      out.insert_or_assign(std::move(*key), std::move(value));
-      auto again = in.more('}');
-      if (!again) return fail(again.error());
-      if (!*again) break;
-    }
-  }
+  auto read = read_members(in, [&](std::string key) -> Result<void> {
+    std::string value;
+    if (auto r = take_string(in, value); !r) return r;
+    out.insert_or_assign(std::move(key), std::move(value));
+    return {};
+  });
+  if (!read) return read;
   return in.close('}');
 }
 
@@ -108,29 +100,19 @@ std::optional<std::size_t> field_index(std::string_view key) {
 }
 
 Result<void> read_object(JsonScanner& in, SkinManifest& m) {
-  if (auto r = in.open('{'); !r) return r;
   std::bitset<10> seen;
   std::bitset<10> present;
-  if (!in.peek_is('}')) {
-    for (;;) {
-      if (in.next() != Kind::String) return wrong(in, "key must be a string");
-      auto key = in.string();
-      if (!key) return fail(key.error());
-      if (auto r = in.expect(':'); !r) return r;
-      if (auto index = field_index(*key)) {
-        if (seen.test(*index)) return wrong(in, "duplicate field");
-        seen.set(*index);
-        bool has = false;
-        if (auto r = take_field(in, *index, m, has); !r) return r;
-        present.set(*index, has);
-      } else if (auto r = in.skip(); !r) {
-        return r;
-      }
-      auto again = in.more('}');
-      if (!again) return fail(again.error());
-      if (!*again) break;
-    }
-  }
+  auto read = read_members(in, [&](const std::string& key) -> Result<void> {
+    auto index = field_index(key);
+    if (!index) return in.skip();
+    if (seen.test(*index)) return wrong(in, "duplicate field");
+    seen.set(*index);
+    bool has = false;
+    if (auto r = take_field(in, *index, m, has); !r) return r;
+    present.set(*index, has);
+    return {};
+  });
+  if (!read) return read;
   if ((present & kRequired) != kRequired) return wrong(in, "missing field");
   return in.close('}');
 }

@@ -5,6 +5,7 @@
 
 #include "appearance/sidebar_png.h"
 #include "appearance/skin_folder.h"
+#include "common/split_text.h"
 #include "common/zip_reader.h"
 
 namespace tessary {
@@ -21,13 +22,7 @@ Result<std::vector<SkinPackEntry>> refuse(std::string_view message) {
 // The name without its trailing "/", split at "/" (an empty name is one empty component).
 std::vector<std::string_view> components(std::string_view name) {
   while (name.ends_with('/')) name.remove_suffix(1);
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t slash = name.find('/');
-    parts.push_back(name.substr(0, slash));
-    if (slash == std::string_view::npos) return parts;
-    name.remove_prefix(slash + 1);
-  }
+  return split_text(name, '/');
 }
 
 // A relative name that stays inside the folder it is unpacked into: no root, no drive prefix, and

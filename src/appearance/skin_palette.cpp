@@ -49,29 +49,19 @@ Result<std::string> palette_string(JsonScanner& in) {
 }
 
 Result<SkinPalette> read_object(JsonScanner& in) {
-  if (auto r = in.open('{'); !r) return fail(r.error());
   SkinPalette palette;
   std::bitset<kSkinPaletteSize> seen;
-  if (!in.peek_is('}')) {
-    for (;;) {
-      if (in.next() != JsonScanner::Kind::String) return fail(in.error("key must be a string"));
-      auto key = in.string();
-      if (!key) return fail(key.error());
-      if (auto r = in.expect(':'); !r) return fail(r.error());
-      if (auto index = key_index(*key)) {
-        if (seen.test(*index)) return fail("duplicate colour `" + *key + "`");
-        seen.set(*index);
-        auto color = palette_string(in);
-        if (!color) return fail(color.error());
-        palette.colors[*index] = std::move(*color);
-      } else if (auto r = in.skip(); !r) {
-        return fail(r.error());
-      }
-      auto again = in.more('}');
-      if (!again) return fail(again.error());
-      if (!*again) break;
-    }
-  }
+  auto read = read_members(in, [&](const std::string& key) -> Result<void> {
+    auto index = key_index(key);
+    if (!index) return in.skip();
+    if (seen.test(*index)) return fail("duplicate colour `" + key + "`");
+    seen.set(*index);
+    auto color = palette_string(in);
+    if (!color) return fail(color.error());
+    palette.colors[*index] = std::move(*color);
+    return {};
+  });
+  if (!read) return fail(read.error());
   if (auto r = in.close('}'); !r) return fail(r.error());
   if (!seen.all()) return fail(std::string("missing colour"));
   return palette;

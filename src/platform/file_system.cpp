@@ -30,6 +30,15 @@ FileResult<void> write_all(FileSystem& files, const OpenFile& file, std::string_
   return {};
 }
 
+FileResult<void> write_new_file(FileSystem& files, const std::filesystem::path& path,
+                                std::string_view bytes) {
+  auto file = files.create_new(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  CloseOnExit closer(files, *file);
+  if (auto written = write_all(files, *file, bytes); !written) return written;
+  return files.close(*file);
+}
+
 ScopedFileSystem::ScopedFileSystem(FileSystem& files)
     : previous_(replacement.exchange(&files, std::memory_order_acq_rel)) {}
 

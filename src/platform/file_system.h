@@ -63,6 +63,10 @@ FileSystem& file_system();
 // Writes all the bytes, write after write; a write that takes nothing fails with EIO.
 FileResult<void> write_all(FileSystem& files, const OpenFile& file, std::string_view bytes);
 
+// Creates a file that must not exist yet and writes the bytes into it.
+FileResult<void> write_new_file(FileSystem& files, const std::filesystem::path& path,
+                                std::string_view bytes);
+
 // Puts `files` in place of the file system in use while the object lives (tests).
 class ScopedFileSystem {
  public:

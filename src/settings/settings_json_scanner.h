@@ -63,6 +63,24 @@ class JsonScanner {
   int max_depth_;
 };
 
+// Opens an object and reads its members up to its closing brace, which is left for the caller's
+// close: `member` gets each key after its colon and reads (or skips) the value.
+template <class Member>
+Result<void> read_members(JsonScanner& in, Member member) {
+  if (auto r = in.open('{'); !r) return r;
+  if (in.peek_is('}')) return {};
+  for (;;) {
+    if (in.next() != JsonScanner::Kind::String) return fail(in.error("key must be a string"));
+    auto key = in.string();
+    if (!key) return fail(key.error());
+    if (auto r = in.expect(':'); !r) return r;
+    if (auto r = member(std::move(*key)); !r) return r;
+    auto again = in.more('}');
+    if (!again) return fail(again.error());
+    if (!*again) return {};
+  }
+}
+
 // A whole document that is one object or one array, each form read by the caller's function;
 // "expected an object or an array" for anything else, "trailing characters" after the value.
 template <class T, class ObjectReader, class ArrayReader>

@@ -86,27 +86,15 @@ Result<void> scan_field(JsonScanner& in, Settings& s, const SettingField& field)
 }
 
 Result<void> scan_object(JsonScanner& in, Settings& s) {
-  if (auto r = in.open('{'); !r) return r;
   std::bitset<kSettingFields.size()> seen;
-  if (!in.peek_is('}')) {
-    for (;;) {
-      if (in.next() != JsonScanner::Kind::String) return fail(in.error("key must be a string"));
-      auto key = in.string();
-      if (!key) return fail(key.error());
-      if (auto r = in.expect(':'); !r) return r;
-      const int index = setting_index(*key);
-      if (index < 0) {
-        if (auto r = in.skip(); !r) return r;
-      } else {
-        if (seen.test(index)) return fail(fmt::format("duplicate field `{}`", *key));
-        seen.set(index);
-        if (auto r = scan_field(in, s, kSettingFields[index]); !r) return r;
-      }
-      auto again = in.more('}');
-      if (!again) return fail(again.error());
-      if (!*again) break;
-    }
-  }
+  auto read = read_members(in, [&](const std::string& key) -> Result<void> {
+    const int index = setting_index(key);
+    if (index < 0) return in.skip();
+    if (seen.test(index)) return fail(fmt::format("duplicate field `{}`", key));
+    seen.set(index);
+    return scan_field(in, s, kSettingFields[index]);
+  });
+  if (!read) return read;
   return in.close('}');
 }
 

@@ -26,27 +26,16 @@ std::optional<double> scan_number(JsonScanner& in) {
 }
 
 std::optional<Saved> scan_object(JsonScanner& in) {
-  if (!in.open('{')) return std::nullopt;
   std::optional<double> x, y;
-  if (!in.peek_is('}')) {
-    for (;;) {
-      if (in.next() != JsonScanner::Kind::String) return std::nullopt;
-      auto key = in.string();
-      if (!key || !in.expect(':')) return std::nullopt;
-      if (*key == "x" || *key == "y") {
-        std::optional<double>& slot = *key == "x" ? x : y;
-        if (slot) return std::nullopt;
-        slot = scan_number(in);
-        if (!slot) return std::nullopt;
-      } else if (!in.skip()) {
-        return std::nullopt;
-      }
-      auto again = in.more('}');
-      if (!again) return std::nullopt;
-      if (!*again) break;
-    }
-  }
-  if (!in.close('}') || !x || !y) return std::nullopt;
+  auto read = read_members(in, [&](const std::string& key) -> Result<void> {
+    if (key != "x" && key != "y") return in.skip();
+    std::optional<double>& slot = key == "x" ? x : y;
+    if (slot) return fail(std::string("repeated coordinate"));
+    slot = scan_number(in);
+    if (!slot) return fail(std::string("not a number"));
+    return {};
+  });
+  if (!read || !in.close('}') || !x || !y) return std::nullopt;
   return Saved{*x, *y};
 }
 

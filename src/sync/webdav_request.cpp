@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/base64.h"
+#include "common/split_text.h"
 
 namespace tessary {
 namespace {
@@ -35,13 +36,8 @@ Result<std::string> webdav_url(const WebDavTarget& target, std::string_view path
   Url url = target.base_url;
   if (url.has_opaque_path) return fail("WebDAV 地址无效");
   if (!url.path.empty() && url.path.back().empty()) url.path.pop_back();
-  std::string_view rest = path;
-  while (!rest.empty()) {
-    const auto slash = rest.find('/');
-    const std::string_view piece = rest.substr(0, slash);
+  for (std::string_view piece : split_text(path, '/')) {
     if (!piece.empty() && piece != "." && piece != "..") url.path.push_back(encode_segment(piece));
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
   }
   if (path.empty() || path.ends_with('/')) url.path.emplace_back();
   return url.serialize();
