@@ -27,6 +27,9 @@ struct WindowSpec {
   // Shown on every workspace, and left out of pagers along with the taskbar.
   bool on_all_workspaces = false;
   bool skip_pager = false;
+  // Drawn without accelerated compositing: for a small window that changes all the time, where
+  // handing each frame to the compositor costs more than drawing it.
+  bool software_rendering = false;
 };
 
 // A monitor's full rectangle (not its work area) in physical pixels, and its scale factor.

@@ -46,6 +46,9 @@ platform::WindowSpec pet_window_spec(PetWindowSize size, std::optional<LogicalPo
   spec.on_all_workspaces = true;
   spec.skip_taskbar = true;
   spec.skip_pager = true;
+  // The animation redraws the window every 150 ms; through the compositor each frame costs about
+  // twice the processor time.
+  spec.software_rendering = true;
   spec.visible = true;
   if (at) {
     spec.x = whole_pixels(at->x);

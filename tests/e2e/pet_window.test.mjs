@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, exitCode, makeHome, waitFor } from "./webdriver.mjs";
 
@@ -55,8 +55,20 @@ before(() => {
   home = makeHome({ settings: { petEnabled: true, trayEnabled: false, hotkeyEnabled: false } });
 });
 
+// Ends the program under test: with the pet on, closing the main window (as ending the session
+// does) only hides it, and a program left running keeps this suite from ending.
+async function quitProgram() {
+  try {
+    await session.invoke("quit_app").catch(() => {});
+    await waitFor(() => exitCode(home) !== null, { what: "the program to end" });
+  } finally {
+    await session.stop();
+    session = null;
+  }
+}
+
 after(async () => {
-  if (session) await session.stop();
+  if (session) await quitProgram();
 });
 
 test("the pet opens in the corner as a transparent undecorated window above all", async () => {
@@ -74,6 +86,9 @@ test("the pet opens in the corner as a transparent undecorated window above all"
   for (const flag of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR"]) {
     assert.ok(state.includes(flag), `${flag} in ${state}`);
   }
+  // Not resizable by the user: its smallest and largest sizes are its size.
+  assert.match(props, /program specified minimum size: 96 by 96/);
+  assert.match(props, /program specified maximum size: 96 by 96/);
   // Motif hints: decorations flag set, no decorations.
   const motif = props.match(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)/)?.[1] ?? "";
   assert.match(motif, /^0x2, 0x0, 0x0/);
@@ -105,11 +120,7 @@ test("a drag moves the pet and the new place is saved and used at the next start
   );
   assert.deepEqual(Object.keys(saved), ["x", "y"]);
 
-  // With the pet on, closing the main window only hides it: the program is asked to quit.
-  await session.invoke("quit_app").catch(() => {});
-  await waitFor(() => exitCode(home) !== null, { what: "the first program to end" });
-  await session.stop();
-  session = null;
+  await quitProgram();
   const again = await openPet();
   const g = geometry(again);
   assert.equal(g.x, moved.x);
@@ -126,4 +137,54 @@ test("hide_pet hides the window and turns the pet off on disk", async () => {
   assert.equal(petWindowId(), id);
   const onDisk = JSON.parse(readFileSync(join(home.library, "settings.json"), "utf8"));
   assert.equal(onDisk.petEnabled, false);
+});
+
+// A pack of a wider pet: frames of 288 × 192 in the sheet's 8 × 9 grid.
+function writePack() {
+  const folder = join(home.home, "otter-pack");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(
+    join(folder, "sheet.svg"),
+    `<svg xmlns="http://www.w3.org/2000/svg" width="2304" height="1728"><rect width="2304" height="1728" fill="#8a6a4a" fill-opacity="0.8"/></svg>`,
+  );
+  x("rsvg-convert", "--format", "png", "--output", join(folder, "sheet.png"), join(folder, "sheet.svg"));
+  x("cwebp", "-quiet", "-lossless", join(folder, "sheet.png"), "-o", join(folder, "spritesheet.webp"));
+  writeFileSync(
+    join(folder, "pet.json"),
+    JSON.stringify({ format: "tessary-pet", id: "otter", displayName: "Otter", description: "A test pet", spritesheetPath: "spritesheet.webp" }),
+  );
+  const pack = join(home.home, "otter.tspet");
+  x("zip", "-q", "-j", pack, join(folder, "pet.json"), join(folder, "spritesheet.webp"));
+  return pack;
+}
+
+async function saveSettings(patch) {
+  const current = await session.invoke("get_settings");
+  assert.ok(current.ok, current.error);
+  const saved = await session.invoke("save_settings", { settings: { ...current.value, ...patch } });
+  assert.ok(saved.ok, saved.error);
+}
+
+test("an imported pet shows in the pet window, and after its deletion the bee comes back", async () => {
+  const imported = await session.invoke("import_pet", { path: writePack() });
+  assert.ok(imported.ok, imported.error);
+  assert.equal(imported.value.reference, "local:otter");
+  assert.deepEqual([imported.value.frameWidth, imported.value.frameHeight], [288, 192]);
+
+  await saveSettings({ petEnabled: true, petReference: "local:otter" });
+  const id = petWindowId();
+  await waitFor(() => geometry(id).mapped && geometry(id).width === 144, { what: "the wider pet window" });
+  assert.equal(geometry(id).height, 96);
+  const config = await session.invoke("pet_config");
+  assert.ok(config.value.spritesheet.startsWith("data:image/webp;base64,"));
+
+  const deleted = await session.invoke("delete_pet", { reference: "local:otter" });
+  assert.ok(deleted.ok, deleted.error);
+  await saveSettings({ petReference: "" });
+  await waitFor(() => geometry(id).width === 96, { what: "the bee's window size" });
+  const back = await session.invoke("pet_config");
+  assert.equal(back.value.reference, "builtin:tessary-honey-bee");
+  assert.equal(back.value.spritesheet, null);
+  const listed = await session.invoke("list_pets");
+  assert.deepEqual(listed.value.map((pet) => pet.reference), ["builtin:tessary-honey-bee"]);
 });

@@ -239,6 +239,22 @@ GInputStream* file_range_stream(GFileInputStream* in, guint64 offset, guint64 le
   return G_INPUT_STREAM(stream);
 }
 
+// Marks a window the user cannot resize.
+constexpr char kFixedSize[] = "tessary-fixed-size";
+
+// A window the user cannot resize has the same minimum and maximum size, so that the program can
+// still make it larger or smaller: GTK never shrinks a window made not resizable below its
+// content's natural size, which a web view keeps at the largest it has been.
+void fix_window_size(GtkWindow* window, int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  g_object_set_data(G_OBJECT(window), kFixedSize, GINT_TO_POINTER(1));
+  gtk_window_resize(window, width, height);
+}
+
 // The request's Range header, "" without one.
 std::string range_header(WebKitURISchemeRequest* request) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -470,6 +486,10 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
 #endif
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(w->view),
                                               kDeveloperExtras);
+  if (spec.software_rendering) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(w->view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   w->window = GTK_WINDOW(window);
@@ -481,9 +501,7 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
     hints.min_height = spec.min_height.value_or(0);
     gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  gtk_window_set_resizable(w->window, spec.resizable);
-  // A window the user cannot resize takes the size of its content: the view asks for it.
-  if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), spec.width, spec.height);
+  if (!spec.resizable) fix_window_size(w->window, spec.width, spec.height);
   gtk_window_set_decorated(w->window, spec.decorations);
   gtk_window_set_keep_above(w->window, spec.always_on_top);
   gtk_window_set_skip_taskbar_hint(w->window, spec.skip_taskbar);
@@ -562,8 +580,9 @@ Result<void> LinuxApp::close(const std::string& label) {
 
 Result<void> LinuxApp::set_size(const std::string& label, int width, int height) {
   return with_window(label, [&](GtkWindow* window) {
-    if (!gtk_window_get_resizable(window)) {
-      gtk_widget_set_size_request(gtk_bin_get_child(GTK_BIN(window)), width, height);
+    if (g_object_get_data(G_OBJECT(window), kFixedSize)) {
+      fix_window_size(window, width, height);
+      return;
     }
     gtk_window_resize(window, width, height);
   });
