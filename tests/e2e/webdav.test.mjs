@@ -2,77 +2,20 @@
 // Apache httpd with mod_dav on a loopback port (as nobody when the suite runs as root).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, chmodSync, rmSync, readFileSync, existsSync } from "node:fs";
-import { connect } from "node:net";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync, readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { Session, makeHome, waitFor, freePort } from "./webdriver.mjs";
+import { Session, makeHome, waitFor } from "./webdriver.mjs";
+import { apacheDav } from "./webdav-fixture.mjs";
 
 let home;
 let session;
 let apache;
-let dir;
 let address;
 const itemId = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
-function accepts(port) {
-  return new Promise((resolve) => {
-    const socket = connect(port, "127.0.0.1");
-    socket.on("connect", () => {
-      socket.destroy();
-      resolve(true);
-    });
-    socket.on("error", () => resolve(false));
-  });
-}
-
-async function startApache(user, password) {
-  // Run as root, the server drops to nobody, who must reach its folder: the test run's own
-  // temporary folder is private, /tmp is not.
-  const parent = process.getuid() === 0 ? "/tmp" : tmpdir();
-  dir = mkdtempSync(join(parent, "tessary-e2e-dav-"));
-  const root = join(dir, "root");
-  mkdirSync(join(root, "dav"), { recursive: true });
-  mkdirSync(join(dir, "lock"));
-  execFileSync("htpasswd", ["-cbB", join(dir, "passwd"), user, password], { stdio: "ignore" });
-  const port = await freePort();
-  const modules = ["mpm_event", "authn_core", "authz_core", "auth_basic", "authn_file", "authz_user", "dav", "dav_fs"];
-  const conf = [
-    ...modules.map((m) => `LoadModule ${m}_module /usr/lib/apache2/modules/mod_${m}.so`),
-    "ServerName 127.0.0.1",
-    `Listen 127.0.0.1:${port}`,
-    `PidFile ${join(dir, "httpd.pid")}`,
-    `ErrorLog ${join(dir, "error.log")}`,
-    `DefaultRuntimeDir ${dir}`,
-    `DocumentRoot ${root}`,
-    `DavLockDB ${join(dir, "lock", "DavLock")}`,
-    `<Directory ${root}>`,
-    "  Require all granted",
-    "</Directory>",
-    "<Location /dav/>",
-    "  Dav On",
-    "  AuthType Basic",
-    "  AuthName dav",
-    `  AuthUserFile ${join(dir, "passwd")}`,
-    "  Require valid-user",
-    "</Location>",
-    "",
-  ].join("\n");
-  writeFileSync(join(dir, "httpd.conf"), conf);
-  let command = ["/usr/sbin/apache2", "-f", join(dir, "httpd.conf"), "-DFOREGROUND"];
-  if (process.getuid() === 0) {
-    chmodSync(dir, 0o755);
-    execFileSync("chown", ["-R", "nobody:", dir]);
-    command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", ...command];
-  }
-  apache = spawn(command[0], command.slice(1), { stdio: "ignore" });
-  await waitFor(() => accepts(port), { what: "Apache" });
-  return `http://127.0.0.1:${port}/dav/`;
-}
-
 before(async () => {
-  address = await startApache("ann", "s3cret pw");
+  apache = await apacheDav({ user: "ann", password: "s3cret pw" });
+  address = apache.address;
   home = makeHome({ settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false } });
   mkdirSync(join(home.library, "media", itemId), { recursive: true });
   writeFileSync(join(home.library, "media", itemId, "a.png"), "png bytes");
@@ -92,11 +35,7 @@ before(async () => {
 
 after(async () => {
   if (session) await session.stop();
-  if (apache) {
-    apache.kill("SIGTERM");
-    await new Promise((resolve) => (apache.exitCode === null ? apache.on("exit", resolve) : resolve()));
-  }
-  if (dir) rmSync(dir, { recursive: true, force: true });
+  if (apache) await apache.stop();
 });
 
 test("test_webdav answers null for the right password and keeps it for later tests", async () => {
