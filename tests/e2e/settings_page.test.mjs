@@ -10,6 +10,7 @@ import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, makeHome, waitFor, exitCode } from "./webdriver.mjs";
 import { storedItem } from "./library-fixture.mjs";
+import { answerConfirmation } from "./settings-fixture.mjs";
 
 const CONTROL = "\uE009";
 const service = "com.tolvereen.tessary.desktop";
@@ -138,24 +139,6 @@ async function waitForToast(expected) {
   await waitFor(async () => (await value(`return document.querySelector(".toast")?.textContent ?? null;`)) === expected, {
     what: `the toast ${expected}`,
   });
-}
-
-// Answers the native confirmation titled `title`: its rightmost (OK) button, or Escape.
-async function answerConfirmation(title, confirm) {
-  const window = await waitFor(
-    () => execFileSync("xdotool", ["search", "--name", title], { encoding: "utf8" }).trim().split("\n")[0],
-    { what: `the confirmation ${title}` },
-  );
-  const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", window], { encoding: "utf8" });
-  const g = Object.fromEntries(geometry.trim().split("\n").map((line) => line.split("=")));
-  execFileSync("xdotool", ["windowfocus", "--sync", window]);
-  if (confirm) {
-    const x = Number(g.X) + Number(g.WIDTH) - 40;
-    const y = Number(g.Y) + Number(g.HEIGHT) - 24;
-    execFileSync("xdotool", ["mousemove", "--sync", String(x), String(y), "click", "1"]);
-  } else {
-    execFileSync("xdotool", ["key", "Escape"]);
-  }
 }
 
 before(async () => {

@@ -36,7 +36,7 @@ export function SettingsView({ settings, update, onToast }: SettingsViewProps) {
                 onClick={() => setShown(section.id)}
               >
                 <Icon name={section.icon} size={16} />
-                {translate_text(section.title)}
+                <span className="settings-nav-label">{translate_text(section.title)}</span>
               </button>
             ))}
           </div>
