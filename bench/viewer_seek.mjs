@@ -1,14 +1,13 @@
-// Video through the asset protocol in the real program under a display, timed by performance.now()
-// in the page:
+// Video in the real program under a display, timed by performance.now() in the page:
 // - seek: setting currentTime until "seeked", over 20 random positions of a 200 MB H.264 MP4 whose
-//   index sits at the end of the file (goal: median at most 50 ms);
+//   index sits at the end of the file, played from the loopback media server as the viewer plays
+//   it (goal: median at most 50 ms); the fixture is made here and deleted after;
 // - streaming: the resident memory of the program while the page reads a 1 GB file by byte ranges
-//   (goal: growth below 32 MB).
+//   of the asset protocol (goal: growth below 32 MB).
 // Usage: DISPLAY=... TESSARY_BINARY=build/src/tessary node bench/viewer_seek.mjs [seeks]
 import { execFileSync } from "node:child_process";
 import {
   closeSync,
-  existsSync,
   mkdirSync,
   openSync,
   readFileSync,
@@ -25,7 +24,6 @@ const fixtures = join(process.env.TMPDIR ?? "/tmp", "tessary-bench-video");
 // About 200 MB: 100 s of 720p at a constant 16 Mbit/s (x264 pads to the rate), keyframes every 2 s.
 function videoFixture() {
   const file = join(fixtures, "seek-200mb.mp4");
-  if (existsSync(file)) return file;
   mkdirSync(fixtures, { recursive: true });
   const partial = `${file}.${process.pid}.mp4`;
   const options =
@@ -96,7 +94,9 @@ try {
       `const video = document.createElement("video");
        video.muted = true;
        video.preload = "auto";
-       video.src = "tessary-asset://localhost/" + encodeURIComponent(args[0]);
+       const base = window.__TESSARY__?.mediaBase;
+       if (!base) throw new Error("the program has no media server");
+       video.src = base + "/" + encodeURIComponent(args[0]);
        document.body.append(video);
        const once = (name) => new Promise((ok, fail) => {
          video.addEventListener(name, ok, { once: true });
@@ -121,9 +121,10 @@ try {
     );
     const size = readFileSync(join(media, "seek.mp4")).length;
     const sorted = [...seek.times].sort((a, b) => a - b);
+    const p95 = sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * 0.95) - 1)];
     console.log(`seek: ${(size / 1e6).toFixed(0)} MB H.264, ${seek.duration.toFixed(1)} s, ${seeks} positions`);
     console.log(
-      `  median ${median(seek.times).toFixed(1)} ms, p90 ${sorted[Math.floor(sorted.length * 0.9)].toFixed(1)} ms, ` +
+      `  median ${median(seek.times).toFixed(1)} ms, p95 ${p95.toFixed(1)} ms, ` +
         `max ${sorted.at(-1).toFixed(1)} ms (goal: median <= 50 ms)`,
     );
     console.log(`  each: ${seek.times.map((t) => t.toFixed(0)).join(", ")}`);
@@ -137,24 +138,33 @@ try {
   const sampler = setInterval(() => {
     peak = { program: Math.max(peak.program, rssKiB(pid)), tree: Math.max(peak.tree, treeRssKiB(pid)) };
   }, 50);
-  const read = await value(
-    session,
-    `const url = "tessary-asset://localhost/" + encodeURIComponent(args[0]);
-     const chunk = 8 << 20;
-     const start = performance.now();
-     let total = 0;
-     let wrong = 0;
-     for (let at = 0; at < args[1]; at += chunk) {
-       const end = Math.min(at + chunk, args[1]) - 1;
-       const response = await fetch(url, { headers: { Range: "bytes=" + at + "-" + end } });
-       const body = await response.arrayBuffer();
-       if (response.status !== 206 || body.byteLength !== end - at + 1) wrong++;
-       total += body.byteLength;
-     }
-     return { total, wrong, ms: performance.now() - start };`,
-    big,
-    1 << 30,
-  );
+  // In parts of 128 MiB, each one WebDriver call, so that a slow machine stays within its timeout.
+  const read = { total: 0, wrong: 0, ms: 0 };
+  const part = 128 << 20;
+  for (let from = 0; from < 1 << 30; from += part) {
+    const done = await value(
+      session,
+      `const url = "tessary-asset://localhost/" + encodeURIComponent(args[0]);
+       const chunk = 8 << 20;
+       const start = performance.now();
+       let total = 0;
+       let wrong = 0;
+       for (let at = args[1]; at < args[2]; at += chunk) {
+         const end = Math.min(at + chunk, args[2]) - 1;
+         const response = await fetch(url, { headers: { Range: "bytes=" + at + "-" + end } });
+         const body = await response.arrayBuffer();
+         if (response.status !== 206 || body.byteLength !== end - at + 1) wrong++;
+         total += body.byteLength;
+       }
+       return { total, wrong, ms: performance.now() - start };`,
+      big,
+      from,
+      Math.min(from + part, 1 << 30),
+    );
+    read.total += done.total;
+    read.wrong += done.wrong;
+    read.ms += done.ms;
+  }
   clearInterval(sampler);
   const after = { program: rssKiB(pid), tree: treeRssKiB(pid) };
   console.log(
@@ -169,5 +179,5 @@ try {
   );
 } finally {
   await session.stop();
-  execFileSync("rm", ["-rf", home.home]);
+  execFileSync("rm", ["-rf", home.home, fixtures]);
 }

@@ -23,6 +23,7 @@
 #include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/instance_lock.h"
 #include "platform/linux/keybinder_shortcuts.h"
+#include "platform/linux/microhttpd_media_server.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/xdg_paths.h"
 #include "shell/app_context.h"
@@ -129,6 +130,27 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   return response;
 }
 
+// The web view plays video only over http:, so the asset answers go out through the loopback media
+// server too. Without it the program runs on and only video stays unplayable.
+std::unique_ptr<platform::MediaServer> start_media_server(platform::AppHandle& app) {
+  auto server = platform::start_microhttpd_media_server(
+      [&app](const std::string& path, const std::string& range) {
+        platform::SchemeResponse r = serve_app_data_file(app, path, range);
+        return platform::MediaAnswer{.status = r.status,
+                                     .content_type = std::move(r.content_type),
+                                     .body = std::move(r.body),
+                                     .file = std::move(r.file),
+                                     .headers = std::move(r.headers),
+                                     .file_offset = r.file_offset,
+                                     .file_length = r.file_length};
+      });
+  if (!server) {
+    std::fprintf(stderr, "video will not play: %s\n", server.error().c_str());
+    return nullptr;
+  }
+  return std::move(*server);
+}
+
 // One instance per library. With a session bus a second start never gets here (it hands its URLs
 // to the running instance); without one, it ends here.
 void take_instance_lock(platform::AppHandle& app) {
@@ -193,8 +215,10 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
   app.register_scheme("tessary-asset", [&app](const std::string& path, const std::string& range) {
     return serve_app_data_file(app, path, range);
   });
-  app.bootstrap_script = [&invoke_key](const std::string& label) {
-    return page_bootstrap_script(invoke_key, label) + call_as_text_script();
+  const std::unique_ptr<platform::MediaServer> media_server = start_media_server(app);
+  const std::string media_base = media_server ? media_server->base_url() : "";
+  app.bootstrap_script = [&invoke_key, &media_base](const std::string& label) {
+    return page_bootstrap_script(invoke_key, label, media_base) + call_as_text_script();
   };
   app.delivery_script = [](const std::string& event, const Json& payload) {
     return event_delivery_script(event, payload);

@@ -5,7 +5,7 @@ namespace tessary {
 std::string page_content_security_policy() {
   return "default-src 'self'; script-src 'self'; style-src 'self'"
          "; img-src 'self' tessary-asset: data: https:"
-         "; media-src 'self' tessary-asset:"
+         "; media-src 'self' tessary-asset: http://127.0.0.1:*"
          "; connect-src 'self' tessary-asset:"
          "; font-src 'self' data:"
          "; object-src 'none'; base-uri 'none'; frame-src 'none'; form-action 'none'";

@@ -23,10 +23,12 @@ std::string make_invoke_key() {
   return key;
 }
 
-std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label) {
+std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label,
+                                  std::string_view media_base) {
   Json info = Json::object();
   info["invokeKey"] = invoke_key;
   info["label"] = window_label;
+  info["mediaBase"] = media_base;
   return fmt::format(
       "Object.defineProperty(window, \"__TESSARY__\", {{value: Object.freeze({}), "
       "writable: false, configurable: false}});",

@@ -12,8 +12,10 @@ namespace tessary {
 std::string make_invoke_key();
 
 // Injected at document start into the shell's own pages only:
-// `window.__TESSARY__ = {invokeKey, label}`.
-std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label);
+// `window.__TESSARY__ = {invokeKey, label, mediaBase}`. `media_base` is the address the pages'
+// video is read from (the loopback media server's base, "" when it did not start).
+std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label,
+                                  std::string_view media_base = "");
 
 // Injected at document start with the bootstrap: the page's message handler "tessary" posts each
 // call as JSON text (JSON.stringify walks any depth without recursing) instead of handing the

@@ -230,12 +230,9 @@ after(async () => {
   if (ai) ai.close();
 });
 
-// WebKitGTK hands a video's address to GStreamer, which has no source for a custom scheme ("No URI
-// handler implemented for tessary-asset"), so video from the asset protocol does not play yet,
-// although its bytes come back whole and by ranges.
-const playback = "GStreamer has no source for the tessary-asset scheme";
-
-test("the video seeks to 7 s through the asset protocol", { timeout: 90000, skip: playback }, async () => {
+// WebKitGTK's player reads no custom scheme, so video plays from the program's loopback media
+// server, which answers as the asset protocol does, by ranges.
+test("the video seeks to 7 s through the media server", { timeout: 90000 }, async () => {
   await openViewer(ids.video);
   const seek = await value(
     `const video = await new Promise((found) => {
@@ -261,7 +258,7 @@ test("the video seeks to 7 s through the asset protocol", { timeout: 90000, skip
      return { src: video.currentSrc, duration: video.duration, currentTime: video.currentTime,
               readyState: video.readyState, controls: video.controls };`,
   );
-  assert.match(seek.src, /^tessary-asset:\/\/localhost\//);
+  assert.match(seek.src, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/%2F/);
   assert.ok(Math.abs(seek.duration - 10) < 0.1, JSON.stringify(seek));
   assert.ok(Math.abs(seek.currentTime - 7) < 0.05, JSON.stringify(seek));
   assert.ok(seek.readyState >= 2, JSON.stringify(seek));
@@ -269,7 +266,7 @@ test("the video seeks to 7 s through the asset protocol", { timeout: 90000, skip
   await closeViewer();
 });
 
-test("the Live Photo plays on hover and returns to the still", { timeout: 60000, skip: playback }, async () => {
+test("the Live Photo plays on hover and returns to the still", { timeout: 60000 }, async () => {
   await openViewer(ids.live);
   assert.equal(await value(`return document.querySelector(".viewer-media video");`), null);
   assert.match(await value(`return document.querySelector(".viewer-media img").src;`), /live\.png$/);

@@ -36,7 +36,9 @@ TEST(ContentSecurityPolicyTest, PagesGetScriptsAndStylesFromTheirOwnBuildOnly) {
   EXPECT_EQ(d.at("style-src"), self);
   EXPECT_EQ(d.at("img-src"),
             (std::set<std::string>{"'self'", "tessary-asset:", "data:", "https:"}));
-  EXPECT_EQ(d.at("media-src"), (std::set<std::string>{"'self'", "tessary-asset:"}));
+  // Video also comes from the loopback media server, on whatever port it was given.
+  EXPECT_EQ(d.at("media-src"),
+            (std::set<std::string>{"'self'", "tessary-asset:", "http://127.0.0.1:*"}));
   EXPECT_EQ(d.at("connect-src"), (std::set<std::string>{"'self'", "tessary-asset:"}));
   EXPECT_EQ(d.at("object-src"), none);
   EXPECT_EQ(d.at("base-uri"), none);

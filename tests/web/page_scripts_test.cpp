@@ -19,11 +19,10 @@ TEST(PageScripts, InvokeKeysAreRandomHex) {
 }
 
 TEST(PageScripts, CarryValuesAsJson) {
-  EXPECT_EQ(
-      page_bootstrap_script("k\"</script>", "main"),
-      "Object.defineProperty(window, \"__TESSARY__\", {value: "
-      "Object.freeze({\"invokeKey\":\"k\\\"</script>\",\"label\":\"main\"}), writable: false, "
-      "configurable: false});");
+  EXPECT_EQ(page_bootstrap_script("k\"</script>", "main", "http://127.0.0.1:8080/s"),
+            "Object.defineProperty(window, \"__TESSARY__\", {value: "
+            "Object.freeze({\"invokeKey\":\"k\\\"</script>\",\"label\":\"main\","
+            "\"mediaBase\":\"http://127.0.0.1:8080/s\"}), writable: false, configurable: false});");
   EXPECT_EQ(event_delivery_script("notice", "已保存\"');"),
             "window.__TESSARY_DELIVER__ && "
             "window.__TESSARY_DELIVER__({\"event\":\"notice\",\"payload\":\"已保存\\\"');\"});");

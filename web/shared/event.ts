@@ -3,12 +3,14 @@
 //
 // A call is posted to the native message handler "tessary" as {key, cmd, args}; the handler answers
 // with the command's value or rejects with one error text. The native side injects
-// `window.__TESSARY__ = {invokeKey, label}` into its own pages before any script runs, and delivers
-// events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
+// `window.__TESSARY__ = {invokeKey, label, mediaBase}` into its own pages before any script runs,
+// and delivers events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
 
 export interface TessaryPageInfo {
   invokeKey: string;
   label: string;
+  /** The shell's loopback media server ("http://127.0.0.1:<port>/<secret>"); "" without one. */
+  mediaBase?: string;
 }
 
 export interface TessaryEvent<T = unknown> {
@@ -140,6 +142,15 @@ export async function listen<T = unknown>(
 /** The URL under which the page loads a file through the shell's asset protocol. */
 export function convertFileSrc(path: string): string {
   return "tessary-asset://localhost/" + encodeURIComponent(path);
+}
+
+/**
+ * The URL under which a video element plays a file: the web view's player reads only http:, so
+ * the shell serves the same files from its loopback media server. Without one, the asset URL.
+ */
+export function convertFileStreamSrc(path: string): string {
+  const base = window.__TESSARY__?.mediaBase;
+  return base ? base + "/" + encodeURIComponent(path) : convertFileSrc(path);
 }
 
 // Native dialogs.

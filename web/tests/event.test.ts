@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import {
   convertFileSrc,
+  convertFileStreamSrc,
   getCurrentDeepLinks,
   invoke,
   listen,
@@ -127,6 +128,15 @@ describe("shell operations", () => {
     expect(convertFileSrc("/媒体/图.png")).toBe(
       "tessary-asset://localhost/%2F%E5%AA%92%E4%BD%93%2F%E5%9B%BE.png",
     );
+  });
+
+  it("turns a path into a media-server URL, or the asset URL without a server", () => {
+    const path = "/home/ann/a b#1.mp4";
+    expect(convertFileStreamSrc(path)).toBe(convertFileSrc(path));
+    window.__TESSARY__ = { invokeKey: "k", label: "main", mediaBase: "" };
+    expect(convertFileStreamSrc(path)).toBe(convertFileSrc(path));
+    window.__TESSARY__ = { invokeKey: "k", label: "main", mediaBase: "http://127.0.0.1:9/s" };
+    expect(convertFileStreamSrc(path)).toBe("http://127.0.0.1:9/s/%2Fhome%2Fann%2Fa%20b%231.mp4");
   });
 
   it("names each operation and passes its arguments", async () => {

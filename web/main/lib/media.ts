@@ -1,5 +1,5 @@
 // Where an item's media files lie, and the URLs under which the page loads them.
-import { convertFileSrc } from "../../shared/event";
+import { convertFileSrc, convertFileStreamSrc } from "../../shared/event";
 import type { Item } from "../api/library_types";
 
 /**
@@ -14,4 +14,12 @@ export function media_path(item: Pick<Item, "libraryDir">, file: string): string
 /** The same file as a URL of the shell's asset protocol. */
 export function media_url(item: Pick<Item, "libraryDir">, file: string): string {
   return convertFileSrc(media_path(item, file));
+}
+
+/**
+ * The same file as a URL a video element plays from (the shell's media server); images stay on
+ * `media_url`.
+ */
+export function media_stream_url(item: Pick<Item, "libraryDir">, file: string): string {
+  return convertFileStreamSrc(media_path(item, file));
 }

@@ -4,7 +4,7 @@ import type { CSSProperties, MouseEvent } from "react";
 import type { Asset, Item } from "../api/library_types";
 import { translate_text } from "../i18n/translate";
 import { Icon } from "../icons";
-import { media_url } from "../lib/media";
+import { media_stream_url, media_url } from "../lib/media";
 import { is_narrow_mobile } from "../platform";
 import { is_gallery, type MediaView } from "./media_steps";
 import { use_media_gestures } from "./use_media_gestures";
@@ -84,12 +84,14 @@ export function MediaArea(props: MediaAreaProps) {
 
   let content;
   if (current.kind === "video") {
-    content = <video key={view.index} src={media_url(item, current.file)} controls autoPlay />;
+    content = (
+      <video key={view.index} src={media_stream_url(item, current.file)} controls autoPlay />
+    );
   } else if (current.kind === "live" && current.videoFile && view.live) {
     content = (
       <video
         key={view.index}
-        src={media_url(item, current.videoFile)}
+        src={media_stream_url(item, current.videoFile)}
         poster={media_url(item, current.file)}
         muted
         playsInline

@@ -56,6 +56,25 @@ describe("media", () => {
     expect(v.container.querySelector(".viewer-media > img")).toBeNull();
   });
 
+  it("plays videos from the shell's media server and keeps images on the asset protocol", () => {
+    const v = open(
+      make_item("a", { assets: [asset("image", "1.jpg"), asset("video", "2.mp4"), live_photo] }),
+    );
+    const base = "http://127.0.0.1:4000/0123abcd";
+    window.__TESSARY__ = { ...window.__TESSARY__!, mediaBase: base };
+    const file = (name: string) => encodeURIComponent("/data/Library/media/x/" + name);
+    v.key("ArrowRight");
+    const video = () => v.container.querySelector(".viewer-media > video") as HTMLVideoElement;
+    expect(video().getAttribute("src")).toBe(base + "/" + file("2.mp4"));
+    v.key("ArrowRight");
+    expect(v.container.querySelector(".viewer-media > img")?.getAttribute("src")).toBe(
+      "tessary-asset://localhost/" + file("l.jpg"),
+    );
+    act(() => (v.container.querySelector(".live-toggle") as HTMLElement).click());
+    expect(video().getAttribute("src")).toBe(base + "/" + file("l.mov"));
+    expect(video().getAttribute("poster")).toBe("tessary-asset://localhost/" + file("l.jpg"));
+  });
+
   it("keeps its place, or the last media item, when a new copy of the item arrives", () => {
     const v = open(make_item("a", { assets: three_images }));
     v.key("ArrowLeft");

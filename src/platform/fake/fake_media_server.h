@@ -1,0 +1,24 @@
+#pragma once
+// A media server for tests that opens no socket: a fixed base address, and requests made by
+// calling `get` with a full URL, answered by the handler as the real server would.
+#include <string>
+
+#include "platform/media_server.h"
+
+namespace tessary::platform {
+
+class FakeMediaServer final : public MediaServer {
+ public:
+  explicit FakeMediaServer(MediaHandler handler);
+
+  const std::string& base_url() const override { return base_url_; }
+
+  // A URL under the base gets the handler's answer for the path after it; any other URL 404.
+  MediaAnswer get(const std::string& url, const std::string& range = "") const;
+
+ private:
+  MediaHandler handler_;
+  std::string base_url_ = "http://127.0.0.1:1/fake-media";
+};
+
+}  // namespace tessary::platform

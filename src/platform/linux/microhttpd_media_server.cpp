@@ -1,0 +1,195 @@
+#include "platform/linux/microhttpd_media_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "common/ascii.h"
+
+namespace tessary::platform {
+namespace {
+
+constexpr std::size_t kSecretBytes = 16;
+// Connections at once. None times out: a paused video keeps its connection waiting.
+constexpr unsigned kConnectionLimit = 64;
+
+Result<std::string> random_secret() {
+  std::array<unsigned char, kSecretBytes> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::string("no random bytes for the media server: ") + std::strerror(errno));
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string secret;
+  for (unsigned char b : bytes) {
+    secret += kHex[b >> 4];
+    secret += kHex[b & 0xf];
+  }
+  return secret;
+}
+
+// Takes as long for every text of the secret's length, however many leading characters match.
+bool same_secret(std::string_view given, std::string_view secret) {
+  if (given.size() != secret.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < secret.size(); ++i)
+    diff |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  return diff == 0;
+}
+
+// The path is handed on as it came, percent-encoded: the handler decodes it once itself.
+size_t keep_escaped(void*, MHD_Connection*, char* uri) {
+  return std::strlen(uri);
+}
+
+MHD_Response* file_response(const MediaAnswer& answer) {
+  const int fd = open(answer.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  // The part that is there now, should the file have shrunk since the handler looked.
+  const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+  const std::uint64_t offset = std::min(answer.file_offset, size);
+  const std::uint64_t length = std::min(answer.file_length.value_or(size), size - offset);
+  MHD_Response* response = MHD_create_response_from_fd_at_offset64(length, fd, offset);
+  if (!response) close(fd);
+  return response;
+}
+
+MHD_Response* text_response(std::string_view text) {
+  return MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()),
+                                         MHD_RESPMEM_MUST_COPY);
+}
+
+MHD_Result send_text(MHD_Connection* connection, unsigned status, std::string_view text) {
+  MHD_Response* response = text_response(text);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, "Content-Type", "text/plain");
+  if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
+    MHD_add_response_header(response, "Allow", "GET, HEAD");
+  const MHD_Result queued = MHD_queue_response(connection, status, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+MHD_Result send_answer(MHD_Connection* connection, MediaAnswer answer) {
+  MHD_Response* response = nullptr;
+  if (!answer.file.empty()) {
+    response = file_response(answer);
+    if (!response) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
+  } else {
+    response = text_response(answer.body);
+    if (!response) return MHD_NO;
+  }
+  if (!answer.content_type.empty())
+    MHD_add_response_header(response, "Content-Type", answer.content_type.c_str());
+  for (const auto& [name, value] : answer.headers) {
+    // The length is the response's own, which the server writes itself.
+    if (ascii_iequals(name, "Content-Length")) continue;
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  }
+  const MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+class MicrohttpdMediaServer final : public MediaServer {
+ public:
+  MicrohttpdMediaServer(MediaHandler handler, std::string secret)
+      : handler_(std::move(handler)), secret_(std::move(secret)) {}
+
+  ~MicrohttpdMediaServer() override {
+    if (daemon_) MHD_stop_daemon(daemon_);
+  }
+
+  Result<void> start() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    daemon_ = MHD_start_daemon(MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr,
+                               &MicrohttpdMediaServer::on_request, this, MHD_OPTION_SOCK_ADDR,
+                               reinterpret_cast<const sockaddr*>(&address),
+                               MHD_OPTION_UNESCAPE_CALLBACK, &keep_escaped, nullptr,
+                               MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_END);
+    if (!daemon_) return fail("the media server could not start on 127.0.0.1");
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+    if (!info || info->port == 0) return fail("the media server has no port");
+    host_ = "127.0.0.1:" + std::to_string(info->port);
+    base_url_ = "http://" + host_ + "/" + secret_;
+    ready_.store(true, std::memory_order_release);
+    return {};
+  }
+
+  const std::string& base_url() const override { return base_url_; }
+
+ private:
+  static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url,
+                               const char* method, const char*, const char*, size_t*, void**) {
+    return static_cast<MicrohttpdMediaServer*>(self)->answer(connection, url, method);
+  }
+
+  MHD_Result answer(MHD_Connection* connection, std::string_view url, std::string_view method) {
+    // A request that comes before the server knows its own address.
+    if (!ready_.load(std::memory_order_acquire))
+      return send_text(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "not ready");
+    const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Host");
+    if (!host || host_ != host) return send_text(connection, MHD_HTTP_FORBIDDEN, "forbidden");
+    if (method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD)
+      return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed");
+    // "/<secret>/<path>"
+    if (!url.starts_with('/')) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
+    url.remove_prefix(1);
+    const std::size_t slash = url.find('/');
+    const std::string_view given = url.substr(0, slash);
+    if (!same_secret(given, secret_)) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
+    const std::string path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
+    const char* range = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Range");
+    MediaAnswer reply;
+    try {
+      reply = handler_(path, range ? range : "");
+    } catch (...) {
+      return send_text(connection, MHD_HTTP_INTERNAL_SERVER_ERROR, "internal error");
+    }
+    return send_answer(connection, std::move(reply));
+  }
+
+  MediaHandler handler_;
+  std::string secret_;
+  std::string host_;
+  std::string base_url_;
+  std::atomic<bool> ready_ = false;
+  MHD_Daemon* daemon_ = nullptr;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<MediaServer>> start_microhttpd_media_server(MediaHandler handler) {
+  auto secret = random_secret();
+  if (!secret) return fail(secret.error());
+  auto server = std::make_unique<MicrohttpdMediaServer>(std::move(handler), std::move(*secret));
+  if (auto started = server->start(); !started) return fail(started.error());
+  return server;
+}
+
+}  // namespace tessary::platform

@@ -1,0 +1,182 @@
+#include "platform/linux/microhttpd_media_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "support/file_text.h"
+#include "support/temp_dir.h"
+#include "web/asset_scope.h"
+#include "web/byte_range.h"
+
+namespace tessary {
+namespace {
+
+// encodeURIComponent, as the pages build the path.
+std::string encode_component(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) ||
+        std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    }
+  }
+  return out;
+}
+
+// A server answering as the asset scheme does: files below the data folder only, by ranges.
+class MediaServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(data_ / "Library" / "media");
+    for (int i = 0; i < 1000; ++i) bytes_ += static_cast<char>('a' + i % 26);
+    write_file_text(data_ / "Library" / "media" / "clip.mp4", bytes_);
+    write_file_text(data_ / "Library" / "media" / "100%.txt", "percent");
+    write_file_text(outside_ / "secret.txt", "outside");
+    auto started = platform::start_microhttpd_media_server(
+        [this](const std::string& path, const std::string& range) -> platform::MediaAnswer {
+          auto file = resolve_asset_request(data_.path(), path);
+          if (!file) return {403, "text/plain", file.error()};
+          ByteRangeAnswer part = answer_byte_range(range, std::filesystem::file_size(*file));
+          platform::MediaAnswer answer{part.status, "video/mp4", {}, {}, std::move(part.headers)};
+          if (part.status == 416) return answer;
+          answer.file = file->string();
+          answer.file_offset = part.offset;
+          if (part.status == 206) answer.file_length = part.length;
+          return answer;
+        });
+    ASSERT_TRUE(started) << started.error();
+    server_ = std::move(*started);
+    std::smatch m;
+    const std::string base = server_->base_url();
+    ASSERT_TRUE(
+        std::regex_match(base, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/([0-9a-f]{32}))")))
+        << "base address of the expected form";
+    port_ = std::stoi(m[1]);
+    secret_ = m[2];
+  }
+
+  std::string path_of(const std::filesystem::path& file, const std::string& secret) const {
+    return "/" + secret + "/" + encode_component(file.string());
+  }
+  std::string clip() const { return path_of(data_ / "Library" / "media" / "clip.mp4", secret_); }
+
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_connection_timeout(5);
+    c.set_read_timeout(5);
+    return c;
+  }
+
+  TempDir data_{"media-data"};
+  TempDir outside_{"media-outside"};
+  std::string bytes_;
+  std::unique_ptr<platform::MediaServer> server_;
+  int port_ = 0;
+  std::string secret_;
+};
+
+TEST_F(MediaServerTest, AnswersRangesWithTheExactBytes) {
+  auto c = client();
+  auto part = c.Get(clip(), {{"Range", "bytes=100-199"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, bytes_.substr(100, 100));
+  EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 100-199/1000");
+  EXPECT_EQ(part->get_header_value("Content-Length"), "100");
+  EXPECT_EQ(part->get_header_value("Accept-Ranges"), "bytes");
+  EXPECT_EQ(part->get_header_value("Content-Type"), "video/mp4");
+  EXPECT_FALSE(part->has_header("Access-Control-Allow-Origin"));
+
+  auto tail = c.Get(clip(), {{"Range", "bytes=-10"}});
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->status, 206);
+  EXPECT_EQ(tail->body, bytes_.substr(990));
+
+  auto whole = c.Get(clip());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, bytes_);
+
+  auto past = c.Get(clip(), {{"Range", "bytes=1000-"}});
+  ASSERT_TRUE(past);
+  EXPECT_EQ(past->status, 416);
+  EXPECT_EQ(past->get_header_value("Content-Range"), "bytes */1000");
+
+  auto head = c.Head(clip(), {{"Range", "bytes=0-9"}});
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 206);
+  EXPECT_EQ(head->get_header_value("Content-Length"), "10");
+  EXPECT_EQ(head->body, "");
+}
+
+TEST_F(MediaServerTest, HandsOnThePathUndecoded) {
+  // Decoded before the handler decodes it, "%25" would become a stray "%".
+  auto c = client();
+  auto r = c.Get(path_of(data_ / "Library" / "media" / "100%.txt", secret_));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "percent");
+}
+
+TEST_F(MediaServerTest, RefusesWhatIsNotThePagesOwnRequest) {
+  const std::string host = "127.0.0.1:" + std::to_string(port_);
+  std::string wrong_secret = secret_;
+  wrong_secret.back() = wrong_secret.back() == '0' ? '1' : '0';
+  const std::string outside = path_of(outside_ / "secret.txt", secret_);
+  const std::string escape =
+      "/" + secret_ + "/" +
+      encode_component((data_ / ".." / outside_.path().filename() / "secret.txt").string());
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string host;
+    int status;
+  } cases[] = {
+      {"wrong secret", path_of(data_ / "Library" / "media" / "clip.mp4", wrong_secret), host, 404},
+      {"secret cut short", path_of(data_ / "Library" / "media" / "clip.mp4", secret_.substr(1)),
+       host, 404},
+      {"no secret", "/" + encode_component((data_ / "Library" / "media" / "clip.mp4").string()),
+       host, 404},
+      {"a name for the address", clip(), "localhost:" + std::to_string(port_), 403},
+      {"another site's name", clip(), "rebind.example:" + std::to_string(port_), 403},
+      {"another port", clip(), "127.0.0.1:1", 403},
+      {"outside the data folder", outside, host, 403},
+      {"out through ..", escape, host, 403},
+  };
+  auto c = client();
+  for (const Case& k : cases) {
+    auto r = c.Get(k.path, {{"Host", k.host}});
+    ASSERT_TRUE(r) << k.what;
+    EXPECT_EQ(r->status, k.status) << k.what;
+    EXPECT_NE(r->body, "outside") << k.what;
+    EXPECT_NE(r->body, bytes_) << k.what;
+  }
+  auto post = c.Post(clip(), "x", "text/plain");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 405);
+  EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD");
+}
+
+TEST(MediaServerSecret, EachServerHasItsOwn) {
+  auto handler = [](const std::string&, const std::string&) { return platform::MediaAnswer{}; };
+  auto a = platform::start_microhttpd_media_server(handler);
+  auto b = platform::start_microhttpd_media_server(handler);
+  ASSERT_TRUE(a && b);
+  const std::string& x = (*a)->base_url();
+  const std::string& y = (*b)->base_url();
+  EXPECT_NE(x.substr(x.rfind('/')), y.substr(y.rfind('/')));
+}
+
+}  // namespace
+}  // namespace tessary
