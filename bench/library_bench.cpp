@@ -22,6 +22,7 @@
 #include "library/library_files.h"
 #include "library/library_overview.h"
 #include "library/library_store.h"
+#include "library/media_figures.h"
 #include "library/new_item.h"
 #include "platform/atomic_file.h"
 #include "platform/fake/fake_app.h"
@@ -220,6 +221,32 @@ void BM_LibraryInfo(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(library_info_json(library, "1.0.0", ""));
 }
 
+// The same figures as `library_info` gives them: the media sizes kept by the library store, warm
+// (walked once before the timing).
+void BM_LibraryInfoKept(benchmark::State& state) {
+  LibraryStore store(load_library(synthetic_library(static_cast<int>(state.range(0)))));
+  auto library = store.lock();
+  const MediaFigures warm = store.media_sizes().figures(*library);
+  if (warm != measure_media_figures(*library)) return state.SkipWithError("figures differ");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        library_info_json(*library, store.media_sizes().figures(*library), "1.0.0", ""));
+  }
+}
+
+// The kept figures when one item's media changed since the last call: its folder walked again.
+void BM_LibraryInfoOneChanged(benchmark::State& state) {
+  LibraryStore store(load_library(synthetic_library(static_cast<int>(state.range(0)))));
+  auto library = store.lock();
+  (void)store.media_sizes().figures(*library);
+  Item& item = library->items[library->items.size() / 2];
+  for (auto _ : state) {
+    item.status = item.status == ItemStatus::Ready ? ItemStatus::Failed : ItemStatus::Ready;
+    benchmark::DoNotOptimize(
+        library_info_json(*library, store.media_sizes().figures(*library), "1.0.0", ""));
+  }
+}
+
 BENCHMARK(BM_LoadLibrary)->Arg(10'000)->Arg(100'000)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLibraryNewProcess)
     ->Arg(100'000)
@@ -232,6 +259,8 @@ BENCHMARK(BM_ListItemsReply)
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryInfo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryInfoKept)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryInfoOneChanged)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureOne)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsPrettyText)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSameBytes)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -82,6 +82,7 @@ const SiteRule* find_site_rule(const Rules& rules, std::string_view host) {
 std::optional<Item> update_archived_item(LibraryStore& store, std::string_view id,
                                          ArchiveOutcome outcome) {
   std::optional<Item> ready;
+  store.media_sizes().forget(id);  // the downloads may have rewritten the item's media folder
   auto saved = store.change([&](LibraryData& library) -> Result<LibraryChange> {
     Item* item = find_item(library, id);
     if (!item) return LibraryChange::none();

@@ -42,9 +42,11 @@ Result<Json> add_collection_name(const CommandContext& ctx, std::string name, Li
 }  // namespace
 
 Result<Json> library_info_command(const CommandContext& ctx, const Args&) {
-  auto library = ctx.state->library_store->lock();
+  LibraryStore& store = *ctx.state->library_store;
+  auto library = store.lock();
   const auto pictures = default_image_dir(ctx.app, library->settings.saveImagesDir);
-  return library_info_json(*library, kVersionText, pictures ? path_text(*pictures) : std::string());
+  return library_info_json(*library, store.media_sizes().figures(*library), kVersionText,
+                           pictures ? path_text(*pictures) : std::string());
 }
 
 Result<Json> create_tag_command(const CommandContext& ctx, const Args& args) {

@@ -5,25 +5,45 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "library/media_dir.h"
 #include "library/path_text.h"
 
 namespace tessary {
 namespace {
 
 constexpr std::chrono::seconds kRecentWindow{2'592'000};
+// Up to this many tags an item's repeated tags are found by comparing, without a set.
+constexpr std::size_t kFewTags = 16;
 
-void write_name_count_list(Json& object, std::string_view key,
-                           const std::vector<std::pair<std::string, std::uint64_t>>& list) {
-  Json array = Json::array();
-  for (const auto& [name, count] : list) {
-    Json entry = Json::object();
-    entry["name"] = name;
-    entry["count"] = count;
-    array.push_back(std::move(entry));
+// Names with the number of items that have each: the listed names in their order (repeats kept),
+// then every other name an item has, once, in the order the items first have it.
+class NameCounts {
+ public:
+  NameCounts(const std::vector<std::string>& listed, std::size_t expected)
+      : names_(listed.begin(), listed.end()) {
+    counts_.reserve(std::min<std::size_t>(expected, 1024) + listed.size());
+    for (const std::string& name : listed) counts_.try_emplace(name, 0);
   }
-  object[std::string(key)] = std::move(array);
-}
+  void count(std::string_view name) {
+    auto [it, added] = counts_.try_emplace(name, 0);
+    if (added) names_.push_back(name);
+    ++it->second;
+  }
+  // The list of {name, count} under `key`.
+  void write(Json& object, std::string_view key) const {
+    Json array = Json::array();
+    for (std::string_view name : names_) {
+      Json entry = Json::object();
+      entry["name"] = name;
+      entry["count"] = counts_.at(name);
+      array.push_back(std::move(entry));
+    }
+    object[std::string(key)] = std::move(array);
+  }
+
+ private:
+  std::vector<std::string_view> names_;
+  std::unordered_map<std::string_view, std::uint64_t> counts_;
+};
 
 std::vector<std::string> names_then_new(const std::vector<std::string>& first,
                                         const std::vector<std::string>& more) {
@@ -101,50 +121,48 @@ std::vector<std::string> all_tag_names(const LibraryData& library) {
 
 Json library_info_json(const LibraryData& library, std::string_view version,
                        std::string_view pictures_dir) {
-  const DirSize media = measure_dir(media_root(library.library_dir));
-  std::uint64_t image_bytes = 0, live_bytes = 0, favorites = 0;
-  std::unordered_set<std::string> counted;
-  std::unordered_map<std::string_view, std::uint64_t> folder_counts, tag_counts;
+  return library_info_json(library, measure_media_figures(library), version, pictures_dir);
+}
+
+Json library_info_json(const LibraryData& library, const MediaFigures& media,
+                       std::string_view version, std::string_view pictures_dir) {
+  std::uint64_t favorites = 0, recent = 0;
+  const Timestamp cutoff = now_utc() - kRecentWindow;
+  NameCounts folders(library.collections.folders, library.items.size());
+  NameCounts tags(library.collections.tags, library.items.size());
   for (const Item& item : library.items) {
     if (item.favorite) ++favorites;
-    ++folder_counts[item.collection];
+    if (is_recent_failure(item, cutoff)) ++recent;
+    folders.count(item.collection);
     // An item counts once per tag name, however often it carries it.
-    std::unordered_set<std::string_view> own_tags(item.tags.begin(), item.tags.end());
-    for (std::string_view tag : own_tags) ++tag_counts[tag];
-    for (const Asset& asset : item.assets) {
-      if (asset.kind == AssetKind::Video) continue;
-      add_file_bytes_once(library.library_dir, asset.file, image_bytes, counted);
-      if (asset.kind == AssetKind::Live && asset.videoFile) {
-        add_file_bytes_once(library.library_dir, *asset.videoFile, live_bytes, counted);
+    if (item.tags.size() <= kFewTags) {
+      for (auto tag = item.tags.begin(); tag != item.tags.end(); ++tag) {
+        if (std::find(item.tags.begin(), tag, *tag) == tag) tags.count(*tag);
       }
+      continue;
+    }
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& tag : item.tags) {
+      if (seen.insert(tag).second) tags.count(tag);
     }
   }
+  const std::uint64_t image_bytes = media.image_bytes, live_bytes = media.live_bytes;
   const std::uint64_t stored =
       image_bytes + live_bytes < image_bytes ? UINT64_MAX : image_bytes + live_bytes;
-  const std::uint64_t other = media.bytes > stored ? media.bytes - stored : 0;
-
-  auto counted_names = [](const std::vector<std::string>& names,
-                          const std::unordered_map<std::string_view, std::uint64_t>& counts) {
-    std::vector<std::pair<std::string, std::uint64_t>> out;
-    for (const std::string& name : names) {
-      auto it = counts.find(name);
-      out.emplace_back(name, it == counts.end() ? 0 : it->second);
-    }
-    return out;
-  };
+  const std::uint64_t other = media.media_bytes > stored ? media.media_bytes - stored : 0;
 
   Json info = Json::object();
   info["path"] = path_text(library.library_dir);
   info["itemCount"] = static_cast<std::uint64_t>(library.items.size());
   info["favoriteCount"] = favorites;
-  info["mediaBytes"] = media.bytes;
+  info["mediaBytes"] = media.media_bytes;
   info["storageImageBytes"] = image_bytes;
   info["storageLiveBytes"] = live_bytes;
   info["storageOtherBytes"] = other;
-  info["fileCount"] = media.files;
-  info["recentFailures"] = static_cast<std::uint64_t>(recent_failures(library.items).size());
-  write_name_count_list(info, "folders", counted_names(all_folder_names(library), folder_counts));
-  write_name_count_list(info, "tags", counted_names(all_tag_names(library), tag_counts));
+  info["fileCount"] = media.file_count;
+  info["recentFailures"] = recent;
+  folders.write(info, "folders");
+  tags.write(info, "tags");
   info["version"] = std::string(version);
   info["icloudAvailable"] = false;
   info["picturesDir"] = std::string(pictures_dir);

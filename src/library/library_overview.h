@@ -9,6 +9,7 @@
 
 #include "common/json.h"
 #include "library/library_data.h"
+#include "library/media_figures.h"
 
 namespace tessary {
 
@@ -39,7 +40,11 @@ std::vector<RecentFailure> recent_failures(const std::vector<Item>& items);
 std::vector<std::string> all_folder_names(const LibraryData& library);
 std::vector<std::string> all_tag_names(const LibraryData& library);
 
-// The LibraryInfo object; `version` and `pictures_dir` come from the caller.
+// The LibraryInfo object with the given media figures; `version` and `pictures_dir` come from the
+// caller.
+Json library_info_json(const LibraryData& library, const MediaFigures& media,
+                       std::string_view version, std::string_view pictures_dir);
+// The same with the media figures measured afresh.
 Json library_info_json(const LibraryData& library, std::string_view version,
                        std::string_view pictures_dir);
 

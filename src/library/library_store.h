@@ -9,6 +9,7 @@
 #include "common/guarded.h"
 #include "common/result.h"
 #include "library/library_data.h"
+#include "library/media_size_cache.h"
 
 namespace tessary {
 
@@ -44,6 +45,10 @@ class LibraryStore {
   }
   void poison_for_test() { data_.poison_for_test(); }
 
+  // The media figures kept for `library_info`; read them while holding the lock. Whatever moves or
+  // rewrites an item's media folder outside `change` forgets that folder here.
+  MediaSizeCache& media_sizes() { return media_sizes_; }
+
   // Runs `edit(LibraryData&)` under the lock. The edit returns a `LibraryChange`, or a failure when
   // it changed nothing (then nothing is saved and nothing is sent). The named files are saved;
   // when a save fails the change is undone in memory (and a file already written for it is written
@@ -69,6 +74,7 @@ class LibraryStore {
 
   Guarded<LibraryData> data_;
   Listener listener_;
+  MediaSizeCache media_sizes_;
 };
 
 // A change that saves items.json and is taken back by restoring the items as they were.

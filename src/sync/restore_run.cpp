@@ -121,6 +121,7 @@ Result<std::string> run_restore(LibraryStore& store, std::timed_mutex& sync_lock
     reloaded.settings = std::move(data->settings);
     reloaded.settings_file = std::move(data->settings_file);
     *data = std::move(reloaded);
+    store.media_sizes().forget_all();  // every media folder was replaced
   }
   remove_quietly(old);
   remove_quietly(unpacked);
