@@ -73,8 +73,10 @@ Result<void> apply_incoming_records(IncomingApply in) {
   for (const auto& [id, record] : records) {
     if (skipped(in, id, record)) continue;
     if (auto applied = apply_one(in, id, record); !applied) return applied;
+    reach_pause_point(in.pause_point, "moved");
   }
   if (auto written = write_synced_items(in.library); !written) return written;
+  reach_pause_point(in.pause_point, "items-written");
   in.journal.accounts.insert_or_assign(in.account_key, in.device_state);
   return save_journal(in.library.library_dir / kJournalFileName, in.journal);
 }

@@ -10,6 +10,7 @@
 #include "common/result.h"
 #include "library/library_data.h"
 #include "sync/media_swap.h"
+#include "sync/sync_pass.h"
 #include "sync/sync_state.h"
 
 namespace tessary {
@@ -22,8 +23,9 @@ struct IncomingApply {
   LibraryData& library;                              // held under `library_store` by the caller
   const std::map<std::string, Entry>& pass_entries;  // the entries as the pass began
   const std::filesystem::path& staging_dir;
-  std::vector<MediaSwap>& media_swap_log;  // one move per applied record, oldest first
-  bool& changed;                           // set when a record is applied
+  std::vector<MediaSwap>& media_swap_log;       // one move per applied record, oldest first
+  bool& changed;                                // set when a record is applied
+  const SyncPausePoint* pause_point = nullptr;  // the pass's, for tests to stop it at
 };
 
 // Applies the records in id order, skipping those for a pending item, those not newer than the

@@ -115,6 +115,7 @@ StepResult download_incoming_media(SyncPass& pass, AppState& state) {
         break;
       }
     }
+    reach_pause_point(&pass.pause_point, "download");
   }
   return StepEnd::Continue;
 }

@@ -74,6 +74,7 @@ StepResult finish_sync_pass(SyncPass& pass, AppState& state) {
         return fail(std::move(planned.error()));
       }
     }
+    state.library_store->media_sizes().forget_each(pass.incoming_records);  // folders it moves
     std::vector<MediaSwap> log;
     auto applied = apply_incoming_records(IncomingApply{
         .incoming_records = pass.incoming_records,
@@ -85,6 +86,7 @@ StepResult finish_sync_pass(SyncPass& pass, AppState& state) {
         .staging_dir = pass.staging_dir,
         .media_swap_log = log,
         .changed = pass.changed,
+        .pause_point = &pass.pause_point,
     });
     if (!applied) {
       // A commit stopped while undoing is undone again at the next start.

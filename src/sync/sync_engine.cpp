@@ -52,9 +52,11 @@ Result<bool> sync_engine(WebDavTarget target, AppState& state) {
   return run_sync_steps(std::move(target), state, kSteps);
 }
 
-Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<const SyncStep> steps) {
+Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<const SyncStep> steps,
+                            SyncPausePoint pause_point) {
   SyncPass pass;
   pass.target = std::move(target);
+  pass.pause_point = std::move(pause_point);
   {
     auto library = state.library_store->lock();
     pass.library_dir = library->library_dir;

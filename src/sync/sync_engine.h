@@ -19,7 +19,8 @@ std::span<const SyncStep> sync_steps();
 // changed (false when a step stopped the pass), or the failure text.
 Result<bool> sync_engine(WebDavTarget target, AppState& state);
 
-// The same with the given steps (tests).
-Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<const SyncStep> steps);
+// The same with the given steps and pause points (tests).
+Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<const SyncStep> steps,
+                            SyncPausePoint pause_point = {});
 
 }  // namespace tessary

@@ -2,9 +2,11 @@
 // The working record of one sync pass and the shape of its steps. The pass is created by the
 // engine, filled step by step in the engine's order, and gone when the pass ends.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -15,6 +17,11 @@
 namespace tessary {
 
 struct AppState;
+
+// Called at named points of a pass ("download" after each record's media are fetched, "moved"
+// after each media folder move of the commit, "items-written" once items.json is replaced and
+// before the journal is saved), so that a test can stop the process there. Unset in the program.
+using SyncPausePoint = std::function<void(std::string_view point)>;
 
 struct SyncPass {
   WebDavTarget target;
@@ -28,7 +35,12 @@ struct SyncPass {
   std::map<std::string, Record> incoming_records;       // by item id
   std::map<std::string, std::string> failed_downloads;  // item id to failure text
   bool changed = false;
+  SyncPausePoint pause_point;
 };
+
+inline void reach_pause_point(const SyncPausePoint* pause_point, std::string_view point) {
+  if (pause_point && *pause_point) (*pause_point)(point);
+}
 
 // How a step ends when it does not fail: the pass goes on, or ends now as a success that changed
 // nothing.

@@ -6,10 +6,16 @@
 //   edit <id> <title>         a new title
 //   delete <id>               the item and its media go
 //   pass                      one sync pass; answers the status JSON
+//   pause <point>             the next passes stop at that pause point: "paused <point>" is
+//                             answered and the process waits there until it is killed
+//   ping                      answers "ok" once start-up is done
 // Usage: sync_device_driver <app data folder> <WebDAV address> <user> <password>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/runtime.h"
@@ -24,6 +30,7 @@
 #include "sync/commit_recovery.h"
 #include "sync/journal.h"
 #include "sync/run_sync.h"
+#include "sync/sync_engine.h"
 
 namespace tessary {
 namespace {
@@ -79,6 +86,15 @@ int run(int argc, char** argv) {
       make_app_state(app, app.app_data / "rules.json", *client, std::move(library), Rules{});
   const CommandContext ctx{app, state, runtime};
 
+  std::string pause_at;
+  const SyncEngine engine = [&](WebDavTarget target, AppState& pass_state) {
+    return run_sync_steps(std::move(target), pass_state, sync_steps(), [&](std::string_view point) {
+      if (point != pause_at) return;
+      std::cout << "paused " << point << std::endl;
+      for (;;) ::pause();
+    });
+  };
+
   std::string line;
   while (std::getline(std::cin, line)) {
     const auto space = line.find(' ');
@@ -101,8 +117,13 @@ int run(int argc, char** argv) {
                              rest.substr(first + 1, second - first - 1), rest.substr(second + 1));
       out = attached ? "ok" : "error " + attached.error();
     } else if (command == "pass") {
-      auto status = run_sync(app, *state);
+      auto status = run_sync_with(app, *state, engine);
       out = status ? "ok " + sync_status_reply(*status).dump() : "error " + status.error();
+    } else if (command == "pause") {
+      pause_at = rest;
+      out = "ok";
+    } else if (command == "ping") {
+      out = "ok";
     } else {
       out = "error unknown command";
     }

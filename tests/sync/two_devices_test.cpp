@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "library/library_files.h"
 #include "support/file_text.h"
@@ -70,8 +71,11 @@ class Device {
 
   // The answer line of one command.
   std::string send(const std::string& command) {
-    std::fputs((command + "\n").c_str(), to_);
-    std::fflush(to_);
+    start(command);
+    return read_line();
+  }
+  // The next line the device writes.
+  std::string read_line() {
     std::string line;
     for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
     return line;
@@ -197,6 +201,88 @@ TEST_F(TwoDevices, ADeviceKilledDuringItsUploadConvergesOnTheNextRun) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staging-")) << entry.path();
   }
 }
+
+// A device killed at a pause point of its pass: after the first record's media came down, after
+// the commit's first media folder move, or once items.json is replaced but not yet the journal.
+class KilledPass : public TwoDevices, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Whether every item of the device's items.json has its media files, and its title says which
+  // version of the media it has: "v2" items hold more.jpg, others do not.
+  void expect_items_match_media(char device) {
+    for (const Item& item : load_library(library(device)).items) {
+      for (const Asset& asset : item.assets) {
+        EXPECT_TRUE(fs::exists(library(device) / asset.file)) << device << " " << asset.file;
+      }
+      const bool second = fs::exists(library(device) / "media" / item.id / "more.jpg");
+      EXPECT_EQ(second, item.title.ends_with("v2")) << device << " " << item.title;
+    }
+  }
+  void expect_no_staging(char device) {
+    for (const auto& entry : fs::directory_iterator(library(device))) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staging-")) << entry.path();
+    }
+  }
+};
+
+TEST_P(KilledPass, TheNextRunConvergesWithNothingLost) {
+  // Records of earlier tests would flow in too.
+  std::error_code ignored;
+  fs::remove_all(apache->folder() / "TessarySync", ignored);
+  const std::string first(200'000, 'a');
+  const std::string second(300'000, 'b');
+  write_file_text(root / "photo.jpg", first);
+  write_file_text(root / "more.jpg", second);
+
+  Device a(root / "a", apache->url());
+  std::vector<std::string> ids;
+  for (const char* text : {"x v1", "y v1"}) {
+    ids.push_back(a.capture(text));
+    a.ok("attach " + ids.back() + " photo.jpg " + (root / "photo.jpg").string());
+    a.ok("edit " + ids.back() + " " + text);
+  }
+  a.ok("pass");
+  {
+    Device b(root / "b", apache->url());
+    b.ok("pass");
+    ASSERT_NE(find('b', ids[0]), nullptr);
+    for (const std::string& id : ids) {
+      a.ok("attach " + id + " more.jpg " + (root / "more.jpg").string());
+      a.ok("edit " + id + " " + id + " v2");
+    }
+    a.ok("pass");
+    b.ok("pause " + std::string(GetParam()));
+    EXPECT_EQ(b.send("pass"), "paused " + std::string(GetParam()));
+    b.kill();
+  }
+
+  Device b(root / "b", apache->url());
+  b.ok("ping");
+  expect_no_staging('b');
+  expect_items_match_media('b');
+  for (const std::string& id : ids) EXPECT_NE(find('b', id), nullptr) << id;
+
+  b.ok("pass");
+  a.ok("pass");
+  for (char device : {'a', 'b'}) {
+    for (const std::string& id : ids) {
+      const Item* item = find(device, id);
+      ASSERT_NE(item, nullptr) << device << " " << id;
+      EXPECT_EQ(item->title, id + " v2") << device;
+      EXPECT_EQ(read_file_text(library(device) / "media" / id / "photo.jpg"), first) << device;
+      EXPECT_EQ(read_file_text(library(device) / "media" / id / "more.jpg"), second) << device;
+    }
+    expect_no_staging(device);
+    expect_items_match_media(device);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachPausePoint, KilledPass,
+                         ::testing::Values("download", "moved", "items-written"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace tessary
