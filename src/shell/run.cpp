@@ -135,14 +135,7 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
 std::unique_ptr<platform::MediaServer> start_media_server(platform::AppHandle& app) {
   auto server = platform::start_microhttpd_media_server(
       [&app](const std::string& path, const std::string& range) {
-        platform::SchemeResponse r = serve_app_data_file(app, path, range);
-        return platform::MediaAnswer{.status = r.status,
-                                     .content_type = std::move(r.content_type),
-                                     .body = std::move(r.body),
-                                     .file = std::move(r.file),
-                                     .headers = std::move(r.headers),
-                                     .file_offset = r.file_offset,
-                                     .file_length = r.file_length};
+        return serve_app_data_file(app, path, range);
       });
   if (!server) {
     std::fprintf(stderr, "video will not play: %s\n", server.error().c_str());

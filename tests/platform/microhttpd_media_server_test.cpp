@@ -43,18 +43,19 @@ class MediaServerTest : public ::testing::Test {
     write_file_text(data_ / "Library" / "media" / "clip.mp4", bytes_);
     write_file_text(data_ / "Library" / "media" / "100%.txt", "percent");
     write_file_text(outside_ / "secret.txt", "outside");
-    auto started = platform::start_microhttpd_media_server(
-        [this](const std::string& path, const std::string& range) -> platform::MediaAnswer {
-          auto file = resolve_asset_request(data_.path(), path);
-          if (!file) return {403, "text/plain", file.error()};
-          ByteRangeAnswer part = answer_byte_range(range, std::filesystem::file_size(*file));
-          platform::MediaAnswer answer{part.status, "video/mp4", {}, {}, std::move(part.headers)};
-          if (part.status == 416) return answer;
-          answer.file = file->string();
-          answer.file_offset = part.offset;
-          if (part.status == 206) answer.file_length = part.length;
-          return answer;
-        });
+    auto started = platform::start_microhttpd_media_server([this](const std::string& path,
+                                                                  const std::string& range)
+                                                               -> platform::SchemeResponse {
+      auto file = resolve_asset_request(data_.path(), path);
+      if (!file) return {403, "text/plain", file.error()};
+      ByteRangeAnswer part = answer_byte_range(range, std::filesystem::file_size(*file));
+      platform::SchemeResponse answer{part.status, "video/mp4", {}, {}, std::move(part.headers)};
+      if (part.status == 416) return answer;
+      answer.file = file->string();
+      answer.file_offset = part.offset;
+      if (part.status == 206) answer.file_length = part.length;
+      return answer;
+    });
     ASSERT_TRUE(started) << started.error();
     server_ = std::move(*started);
     std::smatch m;
@@ -169,7 +170,7 @@ TEST_F(MediaServerTest, RefusesWhatIsNotThePagesOwnRequest) {
 }
 
 TEST(MediaServerSecret, EachServerHasItsOwn) {
-  auto handler = [](const std::string&, const std::string&) { return platform::MediaAnswer{}; };
+  auto handler = [](const std::string&, const std::string&) { return platform::SchemeResponse{}; };
   auto a = platform::start_microhttpd_media_server(handler);
   auto b = platform::start_microhttpd_media_server(handler);
   ASSERT_TRUE(a && b);

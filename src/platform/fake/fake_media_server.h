@@ -14,7 +14,7 @@ class FakeMediaServer final : public MediaServer {
   const std::string& base_url() const override { return base_url_; }
 
   // A URL under the base gets the handler's answer for the path after it; any other URL 404.
-  MediaAnswer get(const std::string& url, const std::string& range = "") const;
+  SchemeResponse get(const std::string& url, const std::string& range = "") const;
 
  private:
   MediaHandler handler_;

@@ -25,6 +25,7 @@
 #include "common/json.h"
 #include "platform/app_handle.h"
 #include "platform/invocation.h"
+#include "platform/scheme_response.h"
 #include "platform/streamed_replies.h"
 
 namespace tessary::platform {
@@ -44,20 +45,6 @@ inline constexpr std::string_view kPageOrigin = "tessary-app://localhost";
 
 // Reloads of one window's page after its process ended, per minute.
 inline constexpr int kMaxPageReloads = 5;
-
-// The answer of a URI scheme handler.
-struct SchemeResponse {
-  int status = 200;
-  std::string content_type;
-  std::string body;
-  // When set, the answer is this file, streamed from disk instead of `body`.
-  std::string file;
-  // Extra response headers (name, value).
-  std::vector<std::pair<std::string, std::string>> headers;
-  // The part of `file` to send: from this byte, this many bytes (the rest of the file when unset).
-  std::uint64_t file_offset = 0;
-  std::optional<std::uint64_t> file_length;
-};
 
 // A scheme handler: the request URI's path and its Range header ("" without one).
 using SchemeHandler =

@@ -58,7 +58,7 @@ size_t keep_escaped(void*, MHD_Connection*, char* uri) {
   return std::strlen(uri);
 }
 
-MHD_Response* file_response(const MediaAnswer& answer) {
+MHD_Response* file_response(const SchemeResponse& answer) {
   const int fd = open(answer.file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info {};
@@ -91,7 +91,7 @@ MHD_Result send_text(MHD_Connection* connection, unsigned status, std::string_vi
   return queued;
 }
 
-MHD_Result send_answer(MHD_Connection* connection, MediaAnswer answer) {
+MHD_Result send_answer(MHD_Connection* connection, SchemeResponse answer) {
   MHD_Response* response = nullptr;
   if (!answer.file.empty()) {
     response = file_response(answer);
@@ -165,7 +165,7 @@ class MicrohttpdMediaServer final : public MediaServer {
     if (!same_secret(given, secret_)) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
     const std::string path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
     const char* range = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Range");
-    MediaAnswer reply;
+    SchemeResponse reply;
     try {
       reply = handler_(path, range ? range : "");
     } catch (...) {
