@@ -7,7 +7,7 @@ import type { PetSize } from "../../api/settings_types";
 import { error_text, translate_text } from "../../i18n/translate";
 import { builtin_pet_reference } from "../../platform";
 import { confirm_dialog, open_dialog } from "../../shell/dialogs";
-import { SegmentedControl, SettingsGroup, SettingsRow, Switch } from "../controls";
+import { SegmentedControl, SettingsGroup, SettingsRow, Switch, use_busy_run } from "../controls";
 import { join_parts } from "./join_parts";
 import { pet_thumbnail_url } from "./pet_thumbnail";
 import type { PickerProps } from "./SkinPicker";
@@ -27,7 +27,7 @@ const pet_sizes = [
 export function PetPicker({ settings, update, onToast }: PickerProps) {
   const [pets, setPets] = useState<PetInfo[]>([]);
   const [folder, setFolder] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = use_busy_run(onToast);
 
   const load = useCallback(async () => {
     await Promise.all([
@@ -48,16 +48,6 @@ export function PetPicker({ settings, update, onToast }: PickerProps) {
     latest_selected.current = selected;
   });
 
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    try {
-      await work();
-    } catch (error) {
-      onToast(error_text(error));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const import_pet = async () => {
     const path = await open_dialog({

@@ -7,7 +7,7 @@ import { error_text, translate_text } from "../../i18n/translate";
 import { confirm_dialog, open_dialog } from "../../shell/dialogs";
 import type { SkinInfo } from "../../theme/skin_info";
 import { delete_skin_pack, import_skin_pack, list_skins_cached } from "../../theme/skin_list";
-import { SettingsGroup, SettingsRow } from "../controls";
+import { SettingsGroup, SettingsRow, use_busy_run } from "../controls";
 import { join_parts } from "./join_parts";
 
 export interface PickerProps {
@@ -37,7 +37,7 @@ function Swatch({ colors }: { colors: readonly string[] }) {
 export function SkinPicker({ settings, update, onToast }: PickerProps) {
   const [skins, setSkins] = useState<SkinInfo[]>([]);
   const [folder, setFolder] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = use_busy_run(onToast);
   // The setting as it is when a delete finishes, which may be after other changes.
   const latest_skin_id = useRef(settings.skinId);
   useEffect(() => {
@@ -57,16 +57,6 @@ export function SkinPicker({ settings, update, onToast }: PickerProps) {
 
   const selected_custom = skins.find((skin) => skin.id === settings.skinId && !skin.builtIn);
 
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    try {
-      await work();
-    } catch (error) {
-      onToast(error_text(error));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const import_skin = async () => {
     const path = await open_dialog({
