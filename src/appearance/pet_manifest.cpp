@@ -21,14 +21,6 @@ Result<void> wrong(JsonScanner& in, std::string_view what) {
   return fail(in.error(what));
 }
 
-Result<void> take_string(JsonScanner& in, std::string& out) {
-  if (in.next() != Kind::String) return wrong(in, "expected a string");
-  auto text = in.string();
-  if (!text) return fail(text.error());
-  out = std::move(*text);
-  return {};
-}
-
 std::string& required_field(PetManifest& m, std::size_t index) {
   switch (index) {
     case 0:
@@ -45,25 +37,18 @@ std::string& required_field(PetManifest& m, std::size_t index) {
 }
 
 Result<void> take_field(JsonScanner& in, std::size_t index, PetManifest& m) {
-  if (index < kRequiredCount) return take_string(in, required_field(m, index));
+  if (index < kRequiredCount) return read_string_value(in, required_field(m, index));
   if (in.next() == Kind::Null) {
     m.creator.reset();
     return in.null();
   }
-  return take_string(in, m.creator.emplace());
-}
-
-std::optional<std::size_t> field_index(std::string_view key) {
-  for (std::size_t i = 0; i < kFields.size(); ++i) {
-    if (kFields[i] == key) return i;
-  }
-  return std::nullopt;
+  return read_string_value(in, m.creator.emplace());
 }
 
 Result<void> read_object(JsonScanner& in, PetManifest& m) {
   std::bitset<6> seen;
   auto read = read_members(in, [&](const std::string& key) -> Result<void> {
-    auto index = field_index(key);
+    auto index = member_index(kFields, key);
     if (!index) return in.skip();
     if (seen.test(*index)) return wrong(in, "duplicate field");
     seen.set(*index);

@@ -24,14 +24,6 @@ Result<void> wrong(JsonScanner& in, std::string_view what) {
   return fail(in.error(what));
 }
 
-Result<void> take_string(JsonScanner& in, std::string& out) {
-  if (in.next() != Kind::String) return wrong(in, "expected a string");
-  auto text = in.string();
-  if (!text) return fail(text.error());
-  out = std::move(*text);
-  return {};
-}
-
 Result<void> take_int32(JsonScanner& in, std::int32_t& out) {
   if (in.next() != Kind::Number) return wrong(in, "expected an integer");
   auto number = in.number();
@@ -47,7 +39,7 @@ Result<void> take_texts(JsonScanner& in, LocalizedTexts& out) {
   if (in.next() != Kind::Object) return wrong(in, "expected an object");
   auto read = read_members(in, [&](std::string key) -> Result<void> {
     std::string value;
-    if (auto r = take_string(in, value); !r) return r;
+    if (auto r = read_string_value(in, value); !r) return r;
     out.insert_or_assign(std::move(key), std::move(value));
     return {};
   });
@@ -66,23 +58,23 @@ Result<void> take_field(JsonScanner& in, std::size_t index, SkinManifest& m, boo
   }
   switch (index) {
     case 0:
-      return take_string(in, m.format);
+      return read_string_value(in, m.format);
     case 1:
       return take_int32(in, m.schemaVersion);
     case 2:
-      return take_string(in, m.id);
+      return read_string_value(in, m.id);
     case 3:
-      return take_string(in, m.name);
+      return read_string_value(in, m.name);
     case 4:
-      return take_string(in, m.description.emplace());
+      return read_string_value(in, m.description.emplace());
     case 5:
       return take_texts(in, m.localizedNames.emplace());
     case 6:
       return take_texts(in, m.localizedDescriptions.emplace());
     case 7:
-      return take_string(in, m.appearance);
+      return read_string_value(in, m.appearance);
     case 8:
-      return take_string(in, m.artwork);
+      return read_string_value(in, m.artwork);
     default: {
       auto palette = read_skin_palette(in);
       if (!palette) return fail(palette.error());
@@ -92,18 +84,11 @@ Result<void> take_field(JsonScanner& in, std::size_t index, SkinManifest& m, boo
   }
 }
 
-std::optional<std::size_t> field_index(std::string_view key) {
-  for (std::size_t i = 0; i < kFields.size(); ++i) {
-    if (kFields[i] == key) return i;
-  }
-  return std::nullopt;
-}
-
 Result<void> read_object(JsonScanner& in, SkinManifest& m) {
   std::bitset<10> seen;
   std::bitset<10> present;
   auto read = read_members(in, [&](const std::string& key) -> Result<void> {
-    auto index = field_index(key);
+    auto index = member_index(kFields, key);
     if (!index) return in.skip();
     if (seen.test(*index)) return wrong(in, "duplicate field");
     seen.set(*index);

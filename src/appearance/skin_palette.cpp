@@ -4,30 +4,17 @@
 #include <cmath>
 #include <optional>
 
+#include "common/ascii.h"
 #include "common/json_text.h"
 #include "settings/settings_json_scanner.h"
 
 namespace tessary {
 namespace {
 
-std::optional<std::size_t> key_index(std::string_view key) {
-  for (std::size_t i = 0; i < kSkinPaletteSize; ++i) {
-    if (kSkinPaletteKeys[i] == key) return i;
-  }
-  return std::nullopt;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool is_hex_color(std::string_view color) {
   if (color.size() != 7 || color[0] != '#') return false;
   for (char c : color.substr(1)) {
-    if (hex_value(c) < 0) return false;
+    if (hex_digit_value(c) < 0) return false;
   }
   return true;
 }
@@ -52,7 +39,7 @@ Result<SkinPalette> read_object(JsonScanner& in) {
   SkinPalette palette;
   std::bitset<kSkinPaletteSize> seen;
   auto read = read_members(in, [&](const std::string& key) -> Result<void> {
-    auto index = key_index(key);
+    auto index = member_index(kSkinPaletteKeys, key);
     if (!index) return in.skip();
     if (seen.test(*index)) return fail("duplicate colour `" + key + "`");
     seen.set(*index);
@@ -144,7 +131,7 @@ Result<void> check_skin_palette(const SkinPalette& palette) {
 
 double relative_luminance(std::string_view color) {
   auto channel = [&](std::size_t at) {
-    return linear_channel(hex_value(color[at]) * 16 + hex_value(color[at + 1]));
+    return linear_channel(hex_digit_value(color[at]) * 16 + hex_digit_value(color[at + 1]));
   };
   return 0.2126 * channel(1) + 0.7152 * channel(3) + 0.0722 * channel(5);
 }

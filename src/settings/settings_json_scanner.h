@@ -3,7 +3,9 @@
 // parser it lets the caller see every member of an object (a repeated key included), classifies a
 // number by how it is written (30 and 30.0 differ), limits nesting, and rejects every departure
 // from the JSON grammar (a byte-order mark, a comment, a lone surrogate, ill-formed UTF-8 ...).
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +81,25 @@ Result<void> read_members(JsonScanner& in, Member member) {
     if (!again) return fail(again.error());
     if (!*again) return {};
   }
+}
+
+// Reads a string value into `out`; "expected a string" for any other value.
+inline Result<void> read_string_value(JsonScanner& in, std::string& out) {
+  if (in.next() != JsonScanner::Kind::String) return fail(in.error("expected a string"));
+  auto text = in.string();
+  if (!text) return fail(text.error());
+  out = std::move(*text);
+  return {};
+}
+
+// The position of `key` among an object's known member names; none for an unknown key.
+template <std::size_t N>
+std::optional<std::size_t> member_index(const std::array<std::string_view, N>& names,
+                                        std::string_view key) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == key) return i;
+  }
+  return std::nullopt;
 }
 
 // A whole document that is one object or one array, each form read by the caller's function;
