@@ -20,6 +20,7 @@
 #include "shell/tray.h"
 #include "sync/commit_recovery.h"
 #include "sync/journal.h"
+#include "sync/restore_recovery.h"
 #include "sync/sync_scheduler.h"
 #include "sync/sync_status.h"
 
@@ -50,6 +51,10 @@ Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& r
   // What a write of parser-rules.json stopped half way left behind.
   platform::remove_stale_temporaries(*app_data, {"parser-rules.json"});
   set_items_saved_hook(update_journal_from_library);
+  // A restore killed half way: finish it or put the old library back before anything reads it.
+  if (auto recovered = recover_interrupted_restore(library_dir); !recovered) {
+    std::fprintf(stderr, "%s\n", recovered.error().c_str());
+  }
   // A sync pass killed inside its commit left media moved under the old items.json: put them back
   // (or keep them, once items.json was replaced) before the library is read.
   if (auto recovered = recover_interrupted_commit(library_dir); !recovered) {

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <system_error>
-#include <vector>
 
 #include "library/library_files.h"
 #include "library/library_store.h"
@@ -10,6 +9,7 @@
 #include "sync/backup_archive.h"
 #include "sync/backup_private_dir.h"
 #include "sync/restore_archive.h"
+#include "sync/restore_recovery.h"
 #include "sync/restore_source.h"
 #include "sync/webdav_target.h"
 
@@ -17,50 +17,40 @@ namespace tessary {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kLibraryParts[] = {"media", "items.json", "collections.json"};
-
-Result<void> rename_path(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  if (ec) return fail(ec.message());
+// Unpacks the backup into the plan's folder; the plan stands before the first file is written, so
+// that a restore stopped while unpacking leaves nothing behind at the next start.
+Result<void> unpack(const fs::path& library, const fs::path& archive, const RestorePlan& plan) {
+  if (auto planned = write_restore_plan(library, plan); !planned) return planned;
+  if (auto ok = unpack_backup(archive, library.parent_path() / plan.unpacked); !ok) {
+    remove_restore_leftovers(library, plan);
+    return ok;
+  }
   return {};
 }
 
-bool present(const fs::path& path) {
+// Moves the old parts aside and the unpacked ones in, the plan rewritten before the first move and
+// once the moves are done. On a failure every old part goes back and the leftovers go; when even
+// that fails, the plan stays for the next start.
+Result<void> replace_parts(const fs::path& library, RestorePlan& plan, const RestoreHooks& hooks) {
+  plan.old_parts = parts_present(library);
+  plan.new_parts = parts_present(library.parent_path() / plan.unpacked);
   std::error_code ec;
-  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
-}
-
-void remove_quietly(const fs::path& path) {
-  std::error_code ec;
-  fs::remove_all(path, ec);
-}
-
-// Moves the old parts into `old` and the unpacked ones into the library; on a failure every part
-// moved in goes and every old part comes back.
-Result<void> replace_parts(const fs::path& library, const fs::path& unpacked, const fs::path& old,
-                           const RestoreHooks& hooks) {
-  const auto move = hooks.move ? hooks.move : rename_path;
-  std::vector<const char*> moved_out;
-  std::vector<const char*> moved_in;
-  Result<void> result;
-  for (const char* part : kLibraryParts) {
-    if (!present(library / part)) continue;
-    result = move(library / part, old / part);
-    if (!result) break;
-    moved_out.push_back(part);
-  }
+  fs::create_directory(library.parent_path() / plan.set_aside, ec);
+  Result<void> result = ec ? fail(ec.message()) : Result<void>();
   if (result) {
-    for (const char* part : kLibraryParts) {
-      if (!present(unpacked / part)) continue;
-      result = move(unpacked / part, library / part);
-      if (!result) break;
-      moved_in.push_back(part);
-    }
+    plan.stage = RestoreStage::Moving;
+    result = write_restore_plan(library, plan);
+    if (!result) plan.stage = RestoreStage::Unpacking;
   }
+  if (result) result = move_restored_parts(library, plan, hooks.move ? hooks.move : move_part);
+  if (result) result = mark_restore_replaced(library, plan);
   if (result) return {};
-  for (const char* part : moved_in) remove_quietly(library / part);
-  for (const char* part : moved_out) (void)rename_path(old / part, library / part);
+  if (plan.stage != RestoreStage::Unpacking) {
+    plan.stage = RestoreStage::Undoing;
+    (void)write_restore_plan(library, plan);
+    if (!put_old_library_back(library, plan)) return result;
+  }
+  remove_restore_leftovers(library, plan);
   return result;
 }
 
@@ -104,17 +94,12 @@ Result<std::string> run_restore(LibraryStore& store, std::timed_mutex& sync_lock
   }
   auto source = find_backup(settings, password, client);
   if (!source) return fail(std::move(source.error()));
-  const fs::path unpacked = library.parent_path() / ("restore-" + new_uuid_v4());
-  if (auto ok = unpack_backup(source->archive, unpacked); !ok) return fail(std::move(ok.error()));
-  const fs::path old = library.parent_path() / ("restore-old-" + new_uuid_v4());
+  const std::string id = new_uuid_v4();
+  RestorePlan plan{.unpacked = "restore-" + id, .set_aside = "restore-old-" + id};
+  if (auto ok = unpack(library, source->archive, plan); !ok) return fail(std::move(ok.error()));
   {
     auto data = store.lock();
-    std::error_code ec;
-    fs::create_directory(old, ec);
-    Result<void> replaced = ec ? fail(ec.message()) : replace_parts(library, unpacked, old, hooks);
-    if (!replaced) {
-      remove_quietly(unpacked);
-      fs::remove(old, ec);  // only when every old part came back
+    if (auto replaced = replace_parts(library, plan, hooks); !replaced) {
       return fail(std::move(replaced.error()));
     }
     LibraryData reloaded = load_library(library);
@@ -123,8 +108,7 @@ Result<std::string> run_restore(LibraryStore& store, std::timed_mutex& sync_lock
     *data = std::move(reloaded);
     store.media_sizes().forget_all();  // every media folder was replaced
   }
-  remove_quietly(old);
-  remove_quietly(unpacked);
+  remove_restore_leftovers(library, plan);
   if (hooks.changed) hooks.changed();
   return std::string(kRestoreDone);
 }

@@ -25,8 +25,9 @@ struct RestoreHooks {
 
 // Restores the newest backup of the destination `backupDestination` names. Holds `sync_lock` for
 // the whole restore and the store from the first move until the reload. The old files move into a
-// sibling "restore-old-<uuid>" first; a failed move puts every old file back and fails with the
-// file system's text. Gives "备份已恢复到本机资料库。" or the failure's text.
+// sibling "restore-old-<uuid>" first, under a plan that lets the next start finish or undo a
+// restore stopped half way; a failed move puts every old file back and fails with the file
+// system's text. Gives "备份已恢复到本机资料库。" or the failure's text.
 Result<std::string> run_restore(LibraryStore& store, std::timed_mutex& sync_lock,
                                 const std::string& password, const HttpClient& client,
                                 const RestoreHooks& hooks);

@@ -22,8 +22,13 @@ void FaultyFileSystem::fail(FileOperation operation, int error) {
 }
 
 void FaultyFileSystem::stop_at(FileOperation operation) {
+  stop_at(operation, 0);
+}
+
+void FaultyFileSystem::stop_at(FileOperation operation, std::size_t passing) {
   std::lock_guard lock(mutex_);
   stop_at_ = operation;
+  stop_passing_ = passing;
 }
 
 std::vector<FileCall> FaultyFileSystem::calls() const {
@@ -42,7 +47,9 @@ std::optional<FileError> FaultyFileSystem::enter(FileOperation operation,
                                                  const std::filesystem::path& blamed) {
   std::lock_guard lock(mutex_);
   calls_.push_back({operation, path, to});
-  if (!stopped_ && stop_at_ == operation) {
+  if (!stopped_ && stop_at_ == operation && stop_passing_ > 0) {
+    --stop_passing_;
+  } else if (!stopped_ && stop_at_ == operation) {
     stopped_ = true;
     for (int fd : open_) ::close(fd);
     open_.clear();

@@ -54,6 +54,9 @@ class FaultyFileSystem final : public FileSystem {
   // The program stops at the next call of the operation (not Close): that call and every later
   // one throw ProcessStopped, doing nothing, and the open files are closed as the system would.
   void stop_at(FileOperation operation);
+  // The same once `passing` calls of the operation have gone through: the program stops at the
+  // next one after them.
+  void stop_at(FileOperation operation, std::size_t passing);
 
   std::vector<FileCall> calls() const;
   // The files opened through this file system and not closed yet.
@@ -90,6 +93,7 @@ class FaultyFileSystem final : public FileSystem {
   std::vector<FileCall> calls_;
   std::map<FileOperation, int> failing_;
   std::optional<FileOperation> stop_at_;
+  std::size_t stop_passing_ = 0;
   bool stopped_ = false;
   std::optional<std::size_t> disk_room_;
   int disk_full_error_ = ENOSPC;
