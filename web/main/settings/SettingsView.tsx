@@ -1,5 +1,5 @@
 // The settings page: the section navigation on the left, the chosen section's body on the right.
-import { useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { use_library_info } from "../api/library_sources";
 import type { Settings } from "../api/settings_types";
 import type { ToastFn, UpdateSettings } from "../api/use_settings";
@@ -21,6 +21,11 @@ export function SettingsView({ settings, update, onToast }: SettingsViewProps) {
   const info = use_library_info();
   const entry = settings_sections.find((section) => section.id === shown);
   const Body = section_body(shown);
+  // The section column scrolls on its own: a section always opens at its top.
+  const column = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (column.current) column.current.scrollTop = 0;
+  }, [shown]);
 
   return (
     <div className="settings-layout">
@@ -42,7 +47,7 @@ export function SettingsView({ settings, update, onToast }: SettingsViewProps) {
           </div>
         ))}
       </nav>
-      <div className="settings">
+      <div className="settings" ref={column}>
         {entry && <h2 className="settings-title">{translate_text(entry.title)}</h2>}
         {Body && (
           <Body key={shown} settings={settings} update={update} info={info} onToast={onToast} />
