@@ -4,7 +4,7 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
@@ -88,5 +88,72 @@ test("a first start with no library folder writes nothing to standard error", { 
   const r = await session.invoke("get_settings");
   assert.ok(r.ok, r.error);
   await sleep(1500);
+  assert.equal(stderrOf(home), "");
+});
+
+// The visible windows now, but the 1 × 1 ones GTK keeps out of sight.
+function visibleWindows() {
+  let ids = [];
+  try {
+    ids = x("xdotool", "search", "--onlyvisible", "--name", "").trim().split("\n").filter(Boolean);
+  } catch {
+    // none
+  }
+  return ids.filter((id) => !/Width: 1\n/.test(x("xwininfo", "-id", id)));
+}
+
+// Opens a file dialog from the page, and answers it from the keyboard as a user would: `keys` go
+// to the dialog (xdotool key arguments, or text to type after a colon). Gives the dialog's answer.
+async function useDialog(session, command, options, keys) {
+  const before = new Set(visibleWindows());
+  const started = await session.run(
+    `const m = await import(args[0]);
+     window.__dialog = null;
+     m.invoke(args[1], args[2]).then((value) => (window.__dialog = { value }), (error) => (window.__dialog = { error: String(error) }));
+     return true;`,
+    await session.moduleUrl(),
+    command,
+    options,
+  );
+  assert.ok(started.ok, started.error);
+  const dialog = await waitFor(() => visibleWindows().find((id) => !before.has(id)), { what: "the dialog", timeout: 10000 });
+  await sleep(500);
+  x("xdotool", "windowfocus", "--sync", dialog);
+  for (const key of keys) {
+    if (key.startsWith(":")) x("xdotool", "type", "--delay", "20", key.slice(1));
+    else x("xdotool", "key", "--delay", "50", key);
+    await sleep(200);
+  }
+  try {
+    const answer = await waitFor(async () => (await session.run(`return window.__dialog;`)).value, { what: "the dialog's answer", timeout: 5000 });
+    assert.equal(answer.error, undefined);
+    return answer.value;
+  } catch (e) {
+    // Still open: close it, so that the page can go on, and fail.
+    x("xdotool", "windowfocus", dialog, "key", "Escape");
+    throw new Error(`${e.message}; standard error: ${stderrOf(session.home)}`);
+  }
+}
+
+test("the file dialogs open in the home folder, then where that kind of file was last taken from, and say nothing on standard error", { timeout: 120000 }, async () => {
+  const home = homeWithStderr({ settings: quiet });
+  const sub = join(home.home, "exports");
+  mkdirSync(sub);
+  for (const file of [join(home.home, "probe.zip"), join(sub, "probe.zip"), join(home.home, "notes.txt")]) writeFileSync(file, "x");
+  const session = await open(home);
+  const zips = { multiple: false, filters: [{ name: "ZIP", extensions: ["zip"] }] };
+  const byName = ["ctrl+l", ":probe.zip", "Return"];
+
+  // First use: the home folder, not the folder the program was started from.
+  assert.equal(await useDialog(session, "plugin:dialog|open", zips, byName), join(home.home, "probe.zip"));
+  assert.equal(await useDialog(session, "plugin:dialog|open", zips, ["ctrl+l", `:${join(sub, "probe.zip")}`, "Return"]), join(sub, "probe.zip"));
+  // The same kind of dialog again: where the last one was taken from.
+  assert.equal(await useDialog(session, "plugin:dialog|open", zips, byName), join(sub, "probe.zip"));
+  // Another purpose keeps its own place: the home folder.
+  assert.equal(await useDialog(session, "plugin:dialog|open", { multiple: false }, ["ctrl+l", ":notes.txt", "Return"]), join(home.home, "notes.txt"));
+  // A save dialog given only a file name.
+  assert.equal(await useDialog(session, "plugin:dialog|save", { defaultPath: "tessary-export.zip", filters: zips.filters }, ["Return"]), join(home.home, "tessary-export.zip"));
+  assert.equal(await useDialog(session, "plugin:dialog|open", { directory: true, multiple: false }, ["ctrl+l", `:${sub}/`, "Return"]), sub);
+  await sleep(500);
   assert.equal(stderrOf(home), "");
 });
