@@ -1,5 +1,7 @@
 #include "platform/linux/gtk_app.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -26,9 +28,9 @@ struct LinuxApp::Window {
     int x_root = 0, y_root = 0;
     bool down = false;
   } press;
-  // None; Armed: start_dragging came during the press, the system's move starts once the pointer
+  // Idle; Armed: start_dragging came during the press, the system's move starts once the pointer
   // leaves the press point; Moving: the system moves the window and has taken the press's release.
-  enum class Move { None, Armed, Moving } move = Move::None;
+  enum class Move { Idle, Armed, Moving } move = Move::Idle;
 };
 
 namespace {
@@ -192,7 +194,7 @@ guint button_mask(guint button) {
 // release now, where the pointer is: its page ends the press, as a drag, since the window moved.
 void hand_back_release(LinuxApp::Window* w, GdkWindow* where, GdkDevice* device, guint32 time,
                        double x, double y, double x_root, double y_root) {
-  w->move = LinuxApp::Window::Move::None;
+  w->move = LinuxApp::Window::Move::Idle;
   if (!where) return;
   GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
   release->button.window = GDK_WINDOW(g_object_ref(where));
@@ -219,7 +221,7 @@ gboolean on_view_button_press(GtkWidget*, GdkEventButton* event, gpointer data) 
     hand_back_release(w, event->window, gdk_event_get_device(reinterpret_cast<GdkEvent*>(event)),
                       event->time, event->x, event->y, event->x_root, event->y_root);
   }
-  w->move = LinuxApp::Window::Move::None;
+  w->move = LinuxApp::Window::Move::Idle;
   if (event->type == GDK_BUTTON_PRESS) {
     w->press = {event->button, event->time, static_cast<int>(event->x_root),
                 static_cast<int>(event->y_root), true};
@@ -231,14 +233,14 @@ gboolean on_view_button_release(GtkWidget*, GdkEventButton* event, gpointer data
   auto* w = static_cast<LinuxApp::Window*>(data);
   if (event->button == w->press.button) {
     w->press.down = false;
-    if (w->move == LinuxApp::Window::Move::Armed) w->move = LinuxApp::Window::Move::None;
+    if (w->move == LinuxApp::Window::Move::Armed) w->move = LinuxApp::Window::Move::Idle;
   }
   return FALSE;
 }
 
 gboolean on_view_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
   auto* w = static_cast<LinuxApp::Window*>(data);
-  if (w->move == LinuxApp::Window::Move::None) return FALSE;
+  if (w->move == LinuxApp::Window::Move::Idle) return FALSE;
   const bool held = (event->state & button_mask(w->press.button)) != 0;
   if (w->move == LinuxApp::Window::Move::Moving) {
     if (!held) {
@@ -248,7 +250,7 @@ gboolean on_view_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
     return FALSE;
   }
   if (!held) {
-    w->move = LinuxApp::Window::Move::None;
+    w->move = LinuxApp::Window::Move::Idle;
     w->press.down = false;
     return FALSE;
   }
@@ -340,6 +342,10 @@ GInputStream* file_range_stream(GFileInputStream* in, guint64 offset, guint64 le
   g_object_unref(in);
   stream->left = length;
   return G_INPUT_STREAM(stream);
+}
+
+bool on_x11(GtkWidget* widget) {
+  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget));
 }
 
 // Marks a window the user cannot resize.
@@ -623,6 +629,12 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
     webkit_web_view_set_background_color(w->view, &clear);
   }
   if (spec.x && spec.y) gtk_window_move(w->window, *spec.x, *spec.y);
+  if (!on_x11(window) && ((spec.x && spec.y) || spec.always_on_top || spec.on_all_workspaces)) {
+    std::fprintf(stderr,
+                 "tessary: window `%s` cannot be placed or kept above other windows: that needs "
+                 "an X11 display\n",
+                 spec.label.c_str());
+  }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
   gtk_application_add_window(application_, w->window);
 
@@ -696,6 +708,9 @@ Result<void> LinuxApp::set_size(const std::string& label, int width, int height)
 }
 
 Result<void> LinuxApp::set_position(const std::string& label, Position p) {
+  if (Window* w = find(label); w && !on_x11(GTK_WIDGET(w->window))) {
+    return fail("moving a window needs an X11 display");
+  }
   return with_window(label, [&](GtkWindow* window) {
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
     gtk_window_move(window, p.x / scale, p.y / scale);
@@ -775,7 +790,7 @@ Result<void> LinuxApp::start_dragging(const std::string& label) {
   Window* w = find(label);
   if (!w) return fail("window not found: " + label);
   if (w->move == Window::Move::Moving) return {};
-  w->move = Window::Move::None;
+  w->move = Window::Move::Idle;
   if (!w->press.down) return {};
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(w->window));
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w->window)));
@@ -850,6 +865,12 @@ int LinuxApp::run(int argc, char** argv, std::function<void()> on_ready,
   // Tests drive their own instance; without a session bus there is no one to hand URLs to.
   if (options_.automation || !g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
     flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
+  }
+  // Placing and keeping the pet window above, the global shortcut's key grab and reading other
+  // programs' copies while unfocused need X11: where an X display is there (XWayland on a Wayland
+  // desktop too) GTK runs on it; only without one on Wayland. GDK_BACKEND still decides when set.
+  if (const char* display = g_getenv("DISPLAY"); display && *display) {
+    gdk_set_allowed_backends("x11");
   }
   application_ = gtk_application_new(options_.application_id.c_str(), flags);
   auto start = +[](LinuxApp* self) {
