@@ -868,9 +868,10 @@ int LinuxApp::run(int argc, char** argv, std::function<void()> on_ready,
   }
   // Placing and keeping the pet window above, the global shortcut's key grab and reading other
   // programs' copies while unfocused need X11: where an X display is there (XWayland on a Wayland
-  // desktop too) GTK runs on it; only without one on Wayland. GDK_BACKEND still decides when set.
+  // desktop too) GTK runs on it, and on another backend only when it cannot be opened; without
+  // one, on Wayland. GDK_BACKEND still decides when set.
   if (const char* display = g_getenv("DISPLAY"); display && *display) {
-    gdk_set_allowed_backends("x11");
+    gdk_set_allowed_backends("x11,*");
   }
   application_ = gtk_application_new(options_.application_id.c_str(), flags);
   auto start = +[](LinuxApp* self) {
