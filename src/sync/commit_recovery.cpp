@@ -177,6 +177,8 @@ Result<void> recover_interrupted_commit(const fs::path& library_dir) {
   Result<void> outcome;
   std::error_code error;
   fs::directory_iterator entries(library_dir, error);
+  // No library folder yet (a first start): nothing was stopped in it.
+  if (error == std::errc::no_such_file_or_directory) return {};
   if (error) return fail(error.message());
   std::vector<fs::path> leftovers;
   for (const fs::directory_entry& entry : entries) {

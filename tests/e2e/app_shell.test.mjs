@@ -2,10 +2,11 @@
 // notices and failed saves as toasts in the UI language, and the frame's boxes in WebKitGTK.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
+import { xClipboard } from "./x-clipboard.mjs";
 import { siteFixture } from "./site-fixture.mjs";
 
 const CONTROL = "\uE009";
@@ -39,16 +40,8 @@ const fixtureItems = [
 
 let home;
 let session;
-let xclip;
-
-async function setClipboard(text) {
-  xclip?.kill();
-  xclip = spawn("xclip", ["-quiet", "-selection", "clipboard"], { stdio: ["pipe", "ignore", "ignore"] });
-  xclip.stdin.end(text);
-  const held = () =>
-    execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
-  await waitFor(() => held() === text, { what: "xclip to own the clipboard" });
-}
+const clipboard = xClipboard();
+const setClipboard = (text) => clipboard.set(text);
 
 // What the shell shows: the heading, its count, the active nav rows, the folder rows and the toast.
 async function frame() {
@@ -100,7 +93,7 @@ before(async () => {
 });
 
 after(async () => {
-  xclip?.kill();
+  clipboard.stop();
   if (session) await session.stop();
 });
 

@@ -4,19 +4,20 @@
 // Last, a list too large to hand back with its call reaches the page whole, read from its address.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { readFileSync, existsSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
+import { xClipboard } from "./x-clipboard.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 let home;
 let session;
 let server;
 let origin;
-let xclip;
+const clipboard = xClipboard();
+const setClipboard = (text) => clipboard.set(text);
 
 const items = () => {
   const file = join(home.library, "items.json");
@@ -37,16 +38,6 @@ async function page(script, ...args) {
 
 const omniboxValue = () => page(`return document.querySelector(".omnibox input")?.value ?? null;`);
 
-// Puts text on the X clipboard: xclip serves it in the foreground until it is replaced.
-async function setClipboard(text) {
-  xclip?.kill();
-  xclip = spawn("xclip", ["-quiet", "-selection", "clipboard"], { stdio: ["pipe", "ignore", "ignore"] });
-  xclip.stdin.end(text);
-  const held = () =>
-    execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
-  await waitFor(() => held() === text, { what: "xclip to own the clipboard" });
-}
-
 before(async () => {
   // Archiving fetches each captured page; the requests are held open, never answered.
   server = createServer(() => {});
@@ -61,7 +52,7 @@ before(async () => {
 });
 
 after(async () => {
-  xclip?.kill();
+  clipboard.stop();
   if (session) await session.stop();
   server?.closeAllConnections();
   server?.close();

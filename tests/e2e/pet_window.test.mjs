@@ -6,7 +6,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { Session, exitCode, makeHome, waitFor } from "./webdriver.mjs";
+import { xClipboard } from "./x-clipboard.mjs";
 
 let home;
 let session;
@@ -57,6 +59,30 @@ before(() => {
 
 // Ends the program under test: with the pet on, closing the main window (as ending the session
 // does) only hides it, and a program left running keeps this suite from ending.
+const clipboard = xClipboard();
+const setClipboard = (text) => clipboard.set(text);
+
+async function itemCount() {
+  const r = await session.invoke("list_items");
+  assert.ok(r.ok, r.error);
+  return r.value.length;
+}
+
+// Waits a bounded time for the library to hold `count` items; the count it holds then.
+async function countReaching(count) {
+  try {
+    return await waitFor(async () => ((await itemCount()) === count ? count : 0), { timeout: 3000, what: `${count} items` });
+  } catch {
+    return itemCount();
+  }
+}
+
+// A press as a hand makes it: down, 120 ms, up, without moving.
+function humanClick(px, py) {
+  x("xdotool", "mousemove", String(px), String(py));
+  x("xdotool", "mousedown", "1", "sleep", "0.12", "mouseup", "1");
+}
+
 async function quitProgram() {
   try {
     await session.invoke("quit_app").catch(() => {});
@@ -68,6 +94,7 @@ async function quitProgram() {
 }
 
 after(async () => {
+  clipboard.stop();
   if (session) await quitProgram();
 });
 
@@ -92,6 +119,43 @@ test("the pet opens in the corner as a transparent undecorated window above all"
   // Motif hints: decorations flag set, no decorations.
   const motif = props.match(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)/)?.[1] ?? "";
   assert.match(motif, /^0x2, 0x0, 0x0/);
+});
+
+test("every click on the pet captures the clipboard once, and a drag moves it without a capture", async () => {
+  const id = petWindowId();
+  const start = geometry(id);
+  const before = await itemCount();
+  const counts = [];
+  for (let i = 1; i <= 5; i++) {
+    await setClipboard(`https://x.com/pet/status/${100 + i}`);
+    humanClick(start.x + 48, start.y + 48);
+    counts.push(await countReaching(before + i));
+  }
+  assert.deepEqual(counts, [1, 2, 3, 4, 5].map((i) => before + i), "one capture per click");
+  assert.deepEqual(geometry(id), start, "a click does not move the pet");
+
+  await setClipboard("https://x.com/pet/status/200");
+  x("xdotool", "mousemove", String(start.x + 48), String(start.y + 48));
+  x("xdotool", "mousedown", "1");
+  for (let i = 1; i <= 8; i++) {
+    x("xdotool", "sleep", "0.03", "mousemove", String(start.x + 48 - i * 10), String(start.y + 48 - i * 5));
+  }
+  x("xdotool", "mouseup", "1");
+  await waitFor(
+    () => {
+      const g = geometry(id);
+      return g.x !== start.x || g.y !== start.y;
+    },
+    { what: "the pet window to move" },
+  );
+  await sleep(1500);
+  assert.equal(await itemCount(), before + 5, "a drag captures nothing");
+
+  // The click after a drag is a click again.
+  const moved = geometry(id);
+  assert.deepEqual([moved.x, moved.y], [start.x - 80, start.y - 40], "the pet followed the pointer");
+  humanClick(moved.x + 48, moved.y + 48);
+  assert.equal(await countReaching(before + 6), before + 6, "the click after the drag captures");
 });
 
 test("a drag moves the pet and the new place is saved and used at the next start", async () => {

@@ -121,5 +121,17 @@ TEST_F(KilledCommit, LeftoversGoWithoutFollowingLinks) {
   EXPECT_EQ(media_tree(), media_before);
 }
 
+// A first start: no library folder yet, so nothing to put back, and nothing is made. A file where
+// the folder should be is still a failure.
+TEST(CommitRecovery, MissingLibraryFolderIsNothingToRecover) {
+  TempDir root("tessary-recovery");
+  auto missing = recover_interrupted_commit(root / "Library");
+  ASSERT_TRUE(missing) << missing.error();
+  EXPECT_FALSE(fs::exists(root / "Library"));
+
+  write_file_text(root / "Library", "not a folder");
+  EXPECT_FALSE(recover_interrupted_commit(root / "Library"));
+}
+
 }  // namespace
 }  // namespace tessary

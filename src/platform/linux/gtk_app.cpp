@@ -1,5 +1,7 @@
 #include "platform/linux/gtk_app.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,17 @@ struct LinuxApp::Window {
   std::string start_uri;        // the page the window was created with
   std::vector<gint64> reloads;  // monotonic times of the reloads after a page process ended
   int last_x = INT32_MIN, last_y = INT32_MIN;
+  // The window's last button press, and whether its button is still down as far as the events
+  // seen tell.
+  struct Press {
+    guint button = 0;
+    guint32 time = 0;
+    int x_root = 0, y_root = 0;
+    bool down = false;
+  } press;
+  // Idle; Armed: start_dragging came during the press, the system's move starts once the pointer
+  // leaves the press point; Moving: the system moves the window and has taken the press's release.
+  enum class Move { Idle, Armed, Moving } move = Move::Idle;
 };
 
 namespace {
@@ -171,6 +184,98 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// The modifier bit of a held pointer button; 0 for buttons that have none.
+guint button_mask(guint button) {
+  return button >= 1 && button <= 5 ? GDK_BUTTON1_MASK << (button - 1) : 0;
+}
+
+// The system's move took the release of the press that began it, so the view still holds that
+// button down (and would take the next press for a second button of the same press). It gets the
+// release now, where the pointer is: its page ends the press, as a drag, since the window moved.
+void hand_back_release(LinuxApp::Window* w, GdkWindow* where, GdkDevice* device, guint32 time,
+                       double x, double y, double x_root, double y_root) {
+  w->move = LinuxApp::Window::Move::Idle;
+  if (!where) return;
+  GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+  release->button.window = GDK_WINDOW(g_object_ref(where));
+  release->button.send_event = TRUE;
+  release->button.time = time;
+  release->button.x = x;
+  release->button.y = y;
+  release->button.x_root = x_root;
+  release->button.y_root = y_root;
+  release->button.state = button_mask(w->press.button);
+  release->button.button = w->press.button;
+  if (device) gdk_event_set_device(release, device);
+  gtk_widget_event(GTK_WIDGET(w->view), release);
+  gdk_event_free(release);
+}
+
+// The view's presses, releases, motion and entries pass through here first (the view itself takes
+// them after): start_dragging needs the press that began it, and starts the system's move only once
+// the pointer leaves the press point, so that a click stays a click and its release reaches the
+// page.
+gboolean on_view_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  if (w->move == LinuxApp::Window::Move::Moving) {
+    hand_back_release(w, event->window, gdk_event_get_device(reinterpret_cast<GdkEvent*>(event)),
+                      event->time, event->x, event->y, event->x_root, event->y_root);
+  }
+  w->move = LinuxApp::Window::Move::Idle;
+  if (event->type == GDK_BUTTON_PRESS) {
+    w->press = {event->button, event->time, static_cast<int>(event->x_root),
+                static_cast<int>(event->y_root), true};
+  }
+  return FALSE;
+}
+
+gboolean on_view_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  if (event->button == w->press.button) {
+    w->press.down = false;
+    if (w->move == LinuxApp::Window::Move::Armed) w->move = LinuxApp::Window::Move::Idle;
+  }
+  return FALSE;
+}
+
+gboolean on_view_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  if (w->move == LinuxApp::Window::Move::Idle) return FALSE;
+  const bool held = (event->state & button_mask(w->press.button)) != 0;
+  if (w->move == LinuxApp::Window::Move::Moving) {
+    if (!held) {
+      hand_back_release(w, event->window, gdk_event_get_device(reinterpret_cast<GdkEvent*>(event)),
+                        event->time, event->x, event->y, event->x_root, event->y_root);
+    }
+    return FALSE;
+  }
+  if (!held) {
+    w->move = LinuxApp::Window::Move::Idle;
+    w->press.down = false;
+    return FALSE;
+  }
+  // The page sees none of the pointer's way while the system's move is pending.
+  if (!gtk_drag_check_threshold(widget, w->press.x_root, w->press.y_root,
+                                static_cast<int>(event->x_root), static_cast<int>(event->y_root))) {
+    return TRUE;
+  }
+  w->move = LinuxApp::Window::Move::Moving;
+  gtk_window_begin_move_drag(w->window, static_cast<gint>(w->press.button), w->press.x_root,
+                             w->press.y_root, w->press.time);
+  return TRUE;
+}
+
+// The pointer comes back to the view when the system's move lets it go.
+gboolean on_view_enter(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  auto* w = static_cast<LinuxApp::Window*>(data);
+  if (w->move == LinuxApp::Window::Move::Moving &&
+      (event->state & button_mask(w->press.button)) == 0) {
+    hand_back_release(w, event->window, gdk_event_get_device(reinterpret_cast<GdkEvent*>(event)),
+                      event->time, event->x, event->y, event->x_root, event->y_root);
+  }
+  return FALSE;
+}
+
 // A page or the automation session asks to close the view: treat it as the window's close request.
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* w = static_cast<LinuxApp::Window*>(data);
@@ -237,6 +342,10 @@ GInputStream* file_range_stream(GFileInputStream* in, guint64 offset, guint64 le
   g_object_unref(in);
   stream->left = length;
   return G_INPUT_STREAM(stream);
+}
+
+bool on_x11(GtkWidget* widget) {
+  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget));
 }
 
 // Marks a window the user cannot resize.
@@ -476,6 +585,10 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager",
                    w->content, "is-controlled-by-automation", options_.automation, nullptr));
   g_signal_connect(w->view, "close", G_CALLBACK(on_view_close), w.get());
+  g_signal_connect(w->view, "button-press-event", G_CALLBACK(on_view_button_press), w.get());
+  g_signal_connect(w->view, "button-release-event", G_CALLBACK(on_view_button_release), w.get());
+  g_signal_connect(w->view, "motion-notify-event", G_CALLBACK(on_view_motion), w.get());
+  g_signal_connect(w->view, "enter-notify-event", G_CALLBACK(on_view_enter), w.get());
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    w.get());
@@ -516,6 +629,12 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
     webkit_web_view_set_background_color(w->view, &clear);
   }
   if (spec.x && spec.y) gtk_window_move(w->window, *spec.x, *spec.y);
+  if (!on_x11(window) && ((spec.x && spec.y) || spec.always_on_top || spec.on_all_workspaces)) {
+    std::fprintf(stderr,
+                 "tessary: window `%s` cannot be placed or kept above other windows: that needs "
+                 "an X11 display\n",
+                 spec.label.c_str());
+  }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
   gtk_application_add_window(application_, w->window);
 
@@ -589,6 +708,9 @@ Result<void> LinuxApp::set_size(const std::string& label, int width, int height)
 }
 
 Result<void> LinuxApp::set_position(const std::string& label, Position p) {
+  if (Window* w = find(label); w && !on_x11(GTK_WIDGET(w->window))) {
+    return fail("moving a window needs an X11 display");
+  }
   return with_window(label, [&](GtkWindow* window) {
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
     gtk_window_move(window, p.x / scale, p.y / scale);
@@ -661,16 +783,27 @@ Result<void> LinuxApp::set_theme(const std::string& label, Theme theme) {
   return {};
 }
 
+// The move starts only while the button of the window's last press is down (a click that has
+// ended already, or a press the main loop saw end while the page was busy, moves nothing), and
+// from that press's place and time.
 Result<void> LinuxApp::start_dragging(const std::string& label) {
   Window* w = find(label);
   if (!w) return fail("window not found: " + label);
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->window));
-  GdkSeat* seat = gdk_display_get_default_seat(display);
+  if (w->move == Window::Move::Moving) return {};
+  w->move = Window::Move::Idle;
+  if (!w->press.down) return {};
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(w->window));
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w->window)));
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) return fail("no pointer to drag with");
-  int x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(w->window, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+  if (!surface || !pointer) return fail("no pointer to drag with");
+  // The pointer's state now, not as the events seen so far tell.
+  GdkModifierType state{};
+  gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &state);
+  if ((state & button_mask(w->press.button)) == 0) {
+    w->press.down = false;
+    return {};
+  }
+  w->move = Window::Move::Armed;
   return {};
 }
 
@@ -732,6 +865,13 @@ int LinuxApp::run(int argc, char** argv, std::function<void()> on_ready,
   // Tests drive their own instance; without a session bus there is no one to hand URLs to.
   if (options_.automation || !g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
     flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
+  }
+  // Placing and keeping the pet window above, the global shortcut's key grab and reading other
+  // programs' copies while unfocused need X11: where an X display is there (XWayland on a Wayland
+  // desktop too) GTK runs on it, and on another backend only when it cannot be opened; without
+  // one, on Wayland. GDK_BACKEND still decides when set.
+  if (const char* display = g_getenv("DISPLAY"); display && *display) {
+    gdk_set_allowed_backends("x11,*");
   }
   application_ = gtk_application_new(options_.application_id.c_str(), flags);
   auto start = +[](LinuxApp* self) {

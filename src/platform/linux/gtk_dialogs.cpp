@@ -17,18 +17,45 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
-void set_default_path(GtkFileChooser* chooser, const std::string& path, bool saving) {
-  if (path.empty()) return;
-  std::filesystem::path p(path);
+// What a dialog is for, as far as its options tell: the kind of dialog and the kinds of file it
+// offers (a save dialog given no filters: the extension of its file name).
+std::string purpose_of(std::string_view kind, const std::vector<FileFilter>& filters,
+                       const std::string& default_path = {}) {
+  std::string purpose(kind);
+  for (const FileFilter& f : filters) {
+    for (const std::string& ext : f.extensions) purpose += " " + ext;
+  }
+  if (filters.empty() && !default_path.empty()) {
+    purpose += " " + std::filesystem::path(default_path).extension().string();
+  }
+  return purpose;
+}
+
+// Opens the dialog in the folder the options name; else, for a bare file name or none, in the
+// folder last used for the same purpose, else in the home folder (never the program's working
+// folder, which GTK takes otherwise).
+void set_start_folder(GtkFileChooser* chooser, const std::string& path, bool saving,
+                      const std::string& remembered) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
   std::error_code ec;
-  if (std::filesystem::is_directory(p, ec)) {
+  if (!path.empty() && fs::is_directory(p, ec)) {
     gtk_file_chooser_set_current_folder(chooser, p.c_str());
     return;
   }
-  if (p.has_parent_path() && std::filesystem::is_directory(p.parent_path(), ec)) {
+  if (p.has_parent_path() && fs::is_directory(p.parent_path(), ec)) {
     gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+  } else if (!remembered.empty() && fs::is_directory(remembered, ec)) {
+    gtk_file_chooser_set_current_folder(chooser, remembered.c_str());
+  } else {
+    gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
   }
   if (saving && p.has_filename()) gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
+}
+
+// The folder a chosen path was taken from.
+std::string folder_of(const std::string& chosen) {
+  return std::filesystem::path(chosen).parent_path().string();
 }
 
 }  // namespace
@@ -43,7 +70,8 @@ std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, o.multiple);
   add_filters(chooser, o.filters);
-  set_default_path(chooser, o.default_path, false);
+  const std::string purpose = purpose_of(o.directory ? "folder" : "open", o.filters);
+  set_start_folder(chooser, o.default_path, false, last_folders_[purpose]);
   std::vector<std::string> chosen;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(chooser);
@@ -54,6 +82,7 @@ std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
     g_slist_free(files);
   }
   g_object_unref(dialog);
+  if (!chosen.empty()) last_folders_[purpose] = folder_of(chosen.front());
   return chosen;
 }
 
@@ -65,7 +94,8 @@ std::optional<std::string> GtkDialogs::save(const std::string& parent_label,
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, o.filters);
-  set_default_path(chooser, o.default_path, true);
+  const std::string purpose = purpose_of("save", o.filters, o.default_path);
+  set_start_folder(chooser, o.default_path, true, last_folders_[purpose]);
   std::optional<std::string> chosen;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     if (char* name = gtk_file_chooser_get_filename(chooser)) {
@@ -74,6 +104,7 @@ std::optional<std::string> GtkDialogs::save(const std::string& parent_label,
     }
   }
   g_object_unref(dialog);
+  if (chosen) last_folders_[purpose] = folder_of(*chosen);
   return chosen;
 }
 

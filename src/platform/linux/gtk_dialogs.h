@@ -1,6 +1,10 @@
 #pragma once
 // Native dialogs on GTK: GtkFileChooserNative for open and save, GtkMessageDialog for messages.
+// A file dialog opens where its options say, else in the folder the last dialog of the same
+// purpose (kind and file types) was answered in during this run, else in the home folder.
 #include <functional>
+#include <map>
+#include <string>
 
 #include <gtk/gtk.h>
 
@@ -21,6 +25,7 @@ class GtkDialogs final : public Dialogs {
 
  private:
   std::function<GtkWindow*(const std::string&)> parent_of_;
+  std::map<std::string, std::string> last_folders_;  // by purpose
 };
 
 }  // namespace tessary::platform

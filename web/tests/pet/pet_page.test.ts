@@ -136,6 +136,27 @@ describe("click and drag", () => {
     warn.mockRestore();
   });
 
+  // The desktop shell's side of a press: start_dragging only arms the system's move; the pointer's
+  // way then goes to the system, not to the page, while the window moves; the press's release
+  // reaches the page after the move, when the pointer is let go. A press let go where it began
+  // is a click and its release comes at once.
+  async function system_move(positions: { x: number; y: number }[]) {
+    press();
+    await settle();
+    for (const position of positions) {
+      deliver("window-moved", position);
+      await settle(tick_ms);
+    }
+    release();
+    await settle();
+  }
+  async function click() {
+    press();
+    await settle();
+    release();
+    await settle();
+  }
+
   it("treats a window move during a press as a native drag", async () => {
     await start();
     press();
@@ -148,6 +169,19 @@ describe("click and drag", () => {
     release();
     await settle();
     expect(calls("capture_clipboard")).toEqual([]);
+  });
+
+  it("captures once for every click, before and after system moves, and never for a move", async () => {
+    await start();
+    await click();
+    await system_move([{ x: 90, y: 50 }, { x: 80, y: 45 }]);
+    await click();
+    await click();
+    await system_move([{ x: 100, y: 60 }]);
+    await click();
+    expect(calls("capture_clipboard")).toHaveLength(4);
+    expect(calls("plugin:window|start_dragging")).toHaveLength(6);
+    expect(calls("plugin:window|set_position")).toEqual([]);
   });
 });
 

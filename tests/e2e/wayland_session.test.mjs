@@ -1,0 +1,104 @@
+// Tessary on a Wayland desktop: weston with XWayland, nested in the suite's X server so that it has a
+// seat (a keyboard and a pointer) as a desktop has. With an X display there (DISPLAY and
+// WAYLAND_DISPLAY both set) the program runs on X11 through XWayland: its windows are X11 windows and
+// the clipboard watcher sees other X programs' copies. With Wayland alone it starts, its page
+// works, and each facility that needs X11 says so on standard error, with no GTK critical.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Session, exitCode, makeHome, waitFor } from "./webdriver.mjs";
+import { xClipboard } from "./x-clipboard.mjs";
+
+const haveWeston = existsSync("/usr/bin/weston") && existsSync("/usr/bin/Xwayland");
+const skip = haveWeston ? false : "weston and Xwayland are not installed (scripts/install-deps.sh installs them)";
+const socket = "tessary-wayland";
+let weston;
+let westonLog = "";
+let xwayland; // the XWayland display, ":N"
+
+before(async () => {
+  if (!haveWeston) return;
+  weston = spawn("weston", ["--backend=x11-backend.so", "--xwayland", `--socket=${socket}`, "--idle-time=0", "--width=1400", "--height=1000"], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  weston.stdout.on("data", (d) => (westonLog += d));
+  weston.stderr.on("data", (d) => (westonLog += d));
+  xwayland = await waitFor(() => westonLog.match(/xserver listening on display (:\d+)/)?.[1], { what: `weston with XWayland: ${westonLog}` });
+  await waitFor(() => existsSync(join(process.env.XDG_RUNTIME_DIR, socket)), { what: "the Wayland socket" });
+});
+
+let clipboard; // another X program's clipboard on XWayland
+after(() => {
+  clipboard?.stop();
+  weston?.kill();
+});
+
+// A home whose launcher keeps the program's standard error, and starts it without DISPLAY when
+// `waylandOnly`.
+function desktopHome(settings, { waylandOnly = false } = {}) {
+  const home = makeHome({ settings });
+  home.stderr = join(home.home, "stderr.txt");
+  const unset = waylandOnly ? "unset DISPLAY\n" : "";
+  writeFileSync(home.launcher, `#!/bin/sh\n${unset}"${process.env.TESSARY_BINARY}" "$@" 2>>"${home.stderr}"\necho $? > "${home.exitFile}"\n`);
+  return home;
+}
+const stderrOf = (home) => (existsSync(home.stderr) ? readFileSync(home.stderr, "utf8") : "");
+
+async function quit(session, home) {
+  try {
+    await session.invoke("quit_app").catch(() => {});
+    await waitFor(() => exitCode(home) !== null, { what: "the program to end" });
+  } finally {
+    await session.stop();
+  }
+}
+
+const onXWayland = (...args) => execFileSync("xdotool", args, { encoding: "utf8", env: { ...process.env, DISPLAY: xwayland } });
+
+test("with an X display beside Wayland the windows are X11 windows and other X programs' links are captured", { skip, timeout: 120000 }, async () => {
+  const home = desktopHome({ petEnabled: true, trayEnabled: false, hotkeyEnabled: false, clipboardMode: "automatic" });
+  const session = await Session.open({ home, env: { WAYLAND_DISPLAY: socket, DISPLAY: xwayland } });
+  try {
+    await waitFor(() => onXWayland("search", "--onlyvisible", "--name", "^Tessary$").trim(), { what: "the main window on XWayland" });
+    await waitFor(() => onXWayland("search", "--onlyvisible", "--name", "^Tessary Pet$").trim(), { what: "the pet window on XWayland" });
+
+    const link = "https://x.com/wayland/status/4242";
+    clipboard = xClipboard({ ...process.env, DISPLAY: xwayland });
+    await clipboard.set(link);
+    await waitFor(
+      async () => {
+        const r = await session.invoke("list_items");
+        return r.ok && r.value.some((item) => item.url === link);
+      },
+      { what: "the copied link in the library", timeout: 10000 },
+    );
+    assert.doesNotMatch(stderrOf(home), /CRITICAL|WARNING|X11 display/);
+  } finally {
+    await quit(session, home);
+  }
+});
+
+test("on Wayland alone the program starts, its page works, and each X11 facility says why it is off", { skip, timeout: 120000 }, async () => {
+  const home = desktopHome({ petEnabled: true, trayEnabled: false, hotkeyEnabled: true }, { waylandOnly: true });
+  const session = await Session.open({ home, env: { WAYLAND_DISPLAY: socket } });
+  try {
+    const settings = await session.invoke("get_settings");
+    assert.ok(settings.ok, settings.error);
+    const text = await session.run(`return document.body.innerText;`);
+    assert.match(text.value, /Tessary/);
+    const stderr = await waitFor(() => {
+      const s = stderrOf(home);
+      return /clipboard watcher/.test(s) && s;
+    }, { what: "the clipboard watcher's line" });
+    assert.doesNotMatch(stderr, /CRITICAL|WARNING/);
+    assert.deepEqual(stderr.trim().split("\n").sort(), [
+      "tessary: the clipboard watcher sees copies made in other programs only while a Tessary window has focus: reading them at any time needs an X11 display",
+      "tessary: window `pet` cannot be placed or kept above other windows: that needs an X11 display",
+      "快捷键不可用（可能已被其他应用占用）：global shortcuts need an X11 display",
+    ]);
+  } finally {
+    await quit(session, home);
+  }
+});
