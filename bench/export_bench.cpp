@@ -84,15 +84,20 @@ double peak_resident_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The fixture's library exported to `dest`.
+Result<ExportSummary> export_fixture(const Fixture& f, const fs::path& dest) {
+  LibraryData data;
+  data.library_dir = f.library;
+  data.items = f.items;
+  LibraryStore store(std::move(data));
+  return write_markdown_archive(dest, false, "0.1.0", store);
+}
+
 void BM_ExportMarkdown(benchmark::State& state) {
   const Fixture& f = fixture(static_cast<int>(state.range(0)));
   const fs::path dest = bench_root() / "export.zip";
   for (auto _ : state) {
-    LibraryData data;
-    data.library_dir = f.library;
-    data.items = f.items;
-    LibraryStore store(std::move(data));
-    auto summary = write_markdown_archive(dest, false, "0.1.0", store);
+    auto summary = export_fixture(f, dest);
     if (!summary) state.SkipWithError(summary.error().c_str());
   }
   state.counters["peak_rss_MiB"] = peak_resident_mib();
@@ -121,11 +126,7 @@ void BM_ExportThenImport(benchmark::State& state) {
   ImportSummary imported;
   double import_rise = 0;
   for (auto _ : state) {
-    LibraryData data;
-    data.library_dir = f.library;
-    data.items = f.items;
-    LibraryStore store(std::move(data));
-    auto summary = write_markdown_archive(dest, false, "0.1.0", store);
+    auto summary = export_fixture(f, dest);
     if (!summary) return state.SkipWithError(summary.error().c_str());
 
     fs::remove_all(target);
