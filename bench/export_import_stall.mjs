@@ -69,16 +69,26 @@ const start_script = `
   }, 300);
   return true;`;
 
-// Waits of the window-rectangle request, in ms, 5 ms apart, until `until` (given the count so far).
+// Waits of the window-rectangle request, in ms, 5 ms apart, until `until` (given the count so far);
+// `sentAt` holds when each was sent. The check of `until` runs a script in the page, which waits
+// for the window thread too: its time counts as a wait of its own.
 async function windowWaits(session, until) {
   const waits = [];
-  while (!(await until(waits.length))) {
+  waits.sentAt = [];
+  for (;;) {
+    const checked = performance.now();
+    const done = await until(waits.length);
+    if (waits.length % 20 === 19) {
+      waits.push(performance.now() - checked);
+      waits.sentAt.push(checked);
+    }
+    if (done) return waits;
     const sent = performance.now();
     await session.cmd("GET", "/window/rect");
     waits.push(performance.now() - sent);
+    waits.sentAt.push(sent);
     await new Promise((r) => setTimeout(r, 5));
   }
-  return waits;
 }
 
 // Starts the program on `home`, runs `command` from the page and measures the window thread.
@@ -94,13 +104,22 @@ async function measure(home, command, args) {
     const idle = await windowWaits(session, (n) => n >= 40);
     const started = await session.run(start_script, module, command, args);
     if (!started.ok) throw new Error(started.error);
+    const from = performance.now() + 300;
     let run = null;
     const busy = await windowWaits(session, async (n) => {
       if (n % 20 !== 19) return false;
       run = (await session.run(`return window.__run.end === null ? null : window.__run;`)).value;
       return run !== null;
     });
-    return { longest: Math.max(...busy), idle: median(idle), total: run.end - run.start, reply: run.reply };
+    const longest = Math.max(...busy);
+    return {
+      longest,
+      // When the longest wait began, after the command was started (roughly).
+      longestAt: Math.round(busy.sentAt[busy.indexOf(longest)] - from),
+      idle: median(idle),
+      total: run.end - run.start,
+      reply: run.reply,
+    };
   } finally {
     await session.stop();
   }
