@@ -66,12 +66,10 @@ const fs::path& archive(const std::string& shape, int count) {
   const std::string key = shape + "-" + std::to_string(count);
   if (auto found = made.find(key); found != made.end()) return found->second;
   fs::path zip = bench_root() / (key + ".zip");
-  const bool ok =
-      shape == "export"
-          ? bench::run_tool({"python3", "-c", std::string(kMakeArchive), zip.string(),
-                             std::to_string(count)})
-          : bench::run_tool({"python3", "-c", std::string(kMakeNotes), zip.string(),
-                             std::to_string(count), shape});
+  const bool ok = shape == "export" ? bench::run_tool({"python3", "-c", std::string(kMakeArchive),
+                                                       zip.string(), std::to_string(count)})
+                                    : bench::run_tool({"python3", "-c", std::string(kMakeNotes),
+                                                       zip.string(), std::to_string(count), shape});
   return made.emplace(key, ok ? zip : fs::path()).first->second;
 }
 

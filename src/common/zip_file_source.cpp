@@ -132,14 +132,14 @@ zip_source* make_source(zip* archive, FileSourceState* state) {
 
 zip_source* zip_file_source(zip* archive, std::filesystem::path path,
                             std::shared_ptr<std::string> io_error) {
-  return make_source(archive, new FileSourceState{.path = std::move(path),
-                                                  .io_error = std::move(io_error)});
+  return make_source(archive,
+                     new FileSourceState{.path = std::move(path), .io_error = std::move(io_error)});
 }
 
 zip_source* zip_sized_file_source(zip* archive, std::filesystem::path path,
                                   std::shared_ptr<std::optional<UnreadableFile>> unreadable) {
-  return make_source(archive, new FileSourceState{.path = std::move(path),
-                                                  .unreadable = std::move(unreadable)});
+  return make_source(
+      archive, new FileSourceState{.path = std::move(path), .unreadable = std::move(unreadable)});
 }
 
 }  // namespace tessary

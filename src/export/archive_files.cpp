@@ -106,7 +106,8 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
     std::optional<std::string> path = archive_entry_path(info->name);
     if (!path) continue;
     total += info->declared_size;
-    ArchiveFile file{.index = index, .size = info->declared_size, .note = has_note_extension(*path)};
+    ArchiveFile file{
+        .index = index, .size = info->declared_size, .note = has_note_extension(*path)};
     if (total > kMaxArchiveBytes || (file.note && file.size > kMaxNoteBytes)) {
       return fail(std::string("压缩包解压后过大"));
     }

@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,10 +77,11 @@ class ArchiveFiles {
 // directory, an absolute or drive-prefixed name, "__MACOSX/", or any segment beginning with ".".
 std::optional<std::string> archive_entry_path(std::string_view name);
 
-// Reads and checks the archive, every kept entry read through once. Failures: "无法打开文件：{cause}",
-// "不是有效的 zip 压缩包", "压缩包内文件过多" (over kMaxArchiveEntries entries), "压缩包解压后过大"
-// (kept entries declaring over 4 GiB, or a note over kMaxNoteBytes), and libzip's text for an entry
-// that cannot be opened or read (bad data, checksum, a size other than declared).
+// Reads and checks the archive, every kept entry read through once. Failures:
+// "无法打开文件：{cause}", "不是有效的 zip 压缩包", "压缩包内文件过多" (over kMaxArchiveEntries
+// entries), "压缩包解压后过大" (kept entries declaring over 4 GiB, or a note over kMaxNoteBytes),
+// and libzip's text for an entry that cannot be opened or read (bad data, checksum, a size other
+// than declared).
 Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path);
 
 }  // namespace tessary

@@ -30,7 +30,8 @@ std::string top_images_title(const std::filesystem::path& zip_path) {
 }
 
 // Removes the media folders written for items that never enter the library.
-void remove_media_folders(const std::filesystem::path& library_dir, const std::vector<Item>& items) {
+void remove_media_folders(const std::filesystem::path& library_dir,
+                          const std::vector<Item>& items) {
   for (const Item& item : items) {
     if (auto folder = item_media_dir(library_dir, item.id)) {
       std::error_code ignored;

@@ -319,10 +319,9 @@ TEST_F(MarkdownArchive, PictureThatGoesBeforeTheArchiveIsWrittenIsSkipped) {
       names.push_back(name);
       content[name] = bytes;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"items/0001-Trip/images/001.jpg",
-                                               "items/0001-Trip/images/002.jpg",
-                                               "items/0001-Trip/index.md", "manifest.json",
-                                               "index.md"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "items/0001-Trip/images/001.jpg", "items/0001-Trip/images/002.jpg",
+                         "items/0001-Trip/index.md", "manifest.json", "index.md"}));
     EXPECT_EQ(content["items/0001-Trip/images/002.jpg"], "C");
     EXPECT_TRUE(content["items/0001-Trip/index.md"].ends_with(
         "# Trip\n\n![图 1](images/001.jpg)\n\n![图 2](images/002.jpg)\n"));
