@@ -1,6 +1,10 @@
 // The Markdown ZIP export of 1k and 10k ready items with two incompressible pictures each (10k
 // items: 20k files, about 1 GB), beside `zip -r -1 -q` of the same media folder in the same run.
 // Peak resident memory is reported after each size (1k runs first).
+//
+// BM_ExportThenImport is the round trip: the export of the 10k library read back into an empty
+// library by the import, which must take every item and picture; its peak resident memory is
+// measured from the import's start (the process's peak is reset there).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -17,6 +21,7 @@
 
 #include "bench_files.h"
 #include "export/markdown_archive.h"
+#include "export/markdown_import.h"
 #include "library/library_store.h"
 
 extern char** environ;
@@ -79,20 +84,72 @@ double peak_resident_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The fixture's library exported to `dest`.
+Result<ExportSummary> export_fixture(const Fixture& f, const fs::path& dest) {
+  LibraryData data;
+  data.library_dir = f.library;
+  data.items = f.items;
+  LibraryStore store(std::move(data));
+  return write_markdown_archive(dest, false, "0.1.0", store);
+}
+
 void BM_ExportMarkdown(benchmark::State& state) {
   const Fixture& f = fixture(static_cast<int>(state.range(0)));
   const fs::path dest = bench_root() / "export.zip";
   for (auto _ : state) {
-    LibraryData data;
-    data.library_dir = f.library;
-    data.items = f.items;
-    LibraryStore store(std::move(data));
-    auto summary = write_markdown_archive(dest, false, "0.1.0", store);
+    auto summary = export_fixture(f, dest);
     if (!summary) state.SkipWithError(summary.error().c_str());
   }
   state.counters["peak_rss_MiB"] = peak_resident_mib();
   state.counters["zip_MiB"] = static_cast<double>(fs::file_size(dest)) / (1024.0 * 1024.0);
   fs::remove(dest);
+}
+
+// A memory figure of /proc/self/status in MiB: "VmRSS:" now, "VmHWM:" the peak since the last
+// reset_peak() (a best-effort reset).
+double status_mib(std::string_view key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024.0;
+  }
+  return 0;
+}
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_ExportThenImport(benchmark::State& state) {
+  const Fixture& f = fixture(static_cast<int>(state.range(0)));
+  const fs::path dest = bench_root() / "roundtrip.zip";
+  const fs::path target = bench_root() / "imported";
+  ImportSummary imported;
+  double import_rise = 0;
+  for (auto _ : state) {
+    auto summary = export_fixture(f, dest);
+    if (!summary) return state.SkipWithError(summary.error().c_str());
+
+    fs::remove_all(target);
+    fs::create_directories(target / "media");
+    LibraryData empty;
+    empty.library_dir = target;
+    LibraryStore into(std::move(empty));
+    const double before = status_mib("VmRSS:");
+    reset_peak();
+    auto read = import_markdown(into, dest);
+    if (!read) return state.SkipWithError(read.error().c_str());
+    import_rise = status_mib("VmHWM:") - before;
+    imported = *read;
+    if (imported.imported != summary->itemCount || imported.images != summary->imageCount) {
+      return state.SkipWithError("the import did not take back every item and picture");
+    }
+  }
+  state.counters["items"] = static_cast<double>(imported.imported);
+  state.counters["images"] = static_cast<double>(imported.images);
+  state.counters["import_peak_rise_MiB"] = import_rise;
+  state.counters["zip_MiB"] = static_cast<double>(fs::file_size(dest)) / (1024.0 * 1024.0);
+  fs::remove(dest);
+  fs::remove_all(target);
 }
 
 // `zip -r -1 -q` of the same media folder, run from the library folder.
@@ -114,6 +171,11 @@ BENCHMARK(BM_ExportMarkdown)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_ZipBaseline)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportMarkdown)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZipBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportThenImport)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace tessary

@@ -1,16 +1,19 @@
 // The Markdown ZIP import of an export-shaped archive into an empty library, beside `unzip -q` of
-// the same archive into a folder. Each item is a note and two 50 KiB pictures, so 6,666 items
-// (20,000 entries with manifest.json and the catalog) are the most the import's entry limit lets
-// through; an export of 10k items holds 30,002 entries and is refused as too many files. The
-// archive is laid out as the export writes it (index.md deflated, pictures stored, manifest.json
-// and the catalog at the top) by a Python script, so that this process's peak resident memory is
-// the import's own.
+// the same archive into a folder. Each item is a note and two 50 KiB pictures: 10k items make
+// 30,002 entries. The archive is laid out as the export writes it (index.md deflated, pictures
+// stored, manifest.json and the catalog at the top) by a Python script, so that this process's
+// peak resident memory is the import's own.
+//
+// Beside it, 20,000 short notes without picture links, all in one folder against each in a folder
+// of its own: a note without links takes the pictures of its folder, so the first must not cost
+// more than the second because every note looks through its neighbours.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,20 +48,29 @@ with zipfile.ZipFile(path, 'w') as z:
     z.writestr(zipfile.ZipInfo('index.md'), '---\ntessary_catalog: 1\n---\n', zipfile.ZIP_DEFLATED)
 )";
 
+constexpr std::string_view kMakeNotes = R"(import sys, zipfile
+path, count, layout = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+with zipfile.ZipFile(path, 'w') as z:
+    for n in range(1, count + 1):
+        name = 'notes/%05d.md' % n if layout == 'one' else 'notes/%05d/index.md' % n
+        z.writestr(zipfile.ZipInfo(name), '# 第%d篇笔记\n\n今天天气很好。\n' % n, zipfile.ZIP_DEFLATED)
+)";
+
 fs::path bench_root() {
   return bench::scratch_folder("import");
 }
 
-const fs::path& archive(int count) {
-  static const fs::path path = [count] {
-    fs::path zip = bench_root() / ("export-" + std::to_string(count) + ".zip");
-    if (!bench::run_tool(
-            {"python3", "-c", std::string(kMakeArchive), zip.string(), std::to_string(count)})) {
-      return fs::path();
-    }
-    return zip;
-  }();
-  return path;
+// The archive of that shape and size, made once per run.
+const fs::path& archive(const std::string& shape, int count) {
+  static std::map<std::string, fs::path> made;
+  const std::string key = shape + "-" + std::to_string(count);
+  if (auto found = made.find(key); found != made.end()) return found->second;
+  fs::path zip = bench_root() / (key + ".zip");
+  const bool ok = shape == "export" ? bench::run_tool({"python3", "-c", std::string(kMakeArchive),
+                                                       zip.string(), std::to_string(count)})
+                                    : bench::run_tool({"python3", "-c", std::string(kMakeNotes),
+                                                       zip.string(), std::to_string(count), shape});
+  return made.emplace(key, ok ? zip : fs::path()).first->second;
 }
 
 double peak_resident_mib() {
@@ -67,8 +79,7 @@ double peak_resident_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_ImportMarkdown(benchmark::State& state) {
-  const fs::path& zip = archive(static_cast<int>(state.range(0)));
+void import_archive(benchmark::State& state, const fs::path& zip) {
   if (zip.empty()) return state.SkipWithError("archive not made");
   const fs::path library = bench_root() / "library";
   ImportSummary summary;
@@ -91,8 +102,22 @@ void BM_ImportMarkdown(benchmark::State& state) {
   fs::remove_all(library);
 }
 
+void BM_ImportMarkdown(benchmark::State& state) {
+  import_archive(state, archive("export", static_cast<int>(state.range(0))));
+}
+
+// Notes without picture links, all in one folder.
+void BM_ImportNotesInOneFolder(benchmark::State& state) {
+  import_archive(state, archive("one", static_cast<int>(state.range(0))));
+}
+
+// The same notes, each in a folder of its own.
+void BM_ImportNotesInOwnFolders(benchmark::State& state) {
+  import_archive(state, archive("own", static_cast<int>(state.range(0))));
+}
+
 void BM_UnzipBaseline(benchmark::State& state) {
-  const fs::path& zip = archive(static_cast<int>(state.range(0)));
+  const fs::path& zip = archive("export", static_cast<int>(state.range(0)));
   if (zip.empty()) return state.SkipWithError("archive not made");
   const fs::path out = bench_root() / "unzipped";
   for (auto _ : state) {
@@ -106,8 +131,18 @@ void BM_UnzipBaseline(benchmark::State& state) {
   fs::remove_all(out);
 }
 
-BENCHMARK(BM_ImportMarkdown)->Arg(6'666)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_UnzipBaseline)->Arg(6'666)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportMarkdown)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UnzipBaseline)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportNotesInOwnFolders)
+    ->Arg(5'000)
+    ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_ImportNotesInOneFolder)
+    ->Arg(5'000)
+    ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace tessary

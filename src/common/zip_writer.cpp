@@ -32,12 +32,13 @@ Result<ZipWriter> ZipWriter::create(const std::filesystem::path& path) {
 }
 
 ZipWriter::ZipWriter(ZipWriter&& other) noexcept
-    : archive_(std::exchange(other.archive_, nullptr)) {}
+    : archive_(std::exchange(other.archive_, nullptr)), unreadable_(other.unreadable_) {}
 
 ZipWriter& ZipWriter::operator=(ZipWriter&& other) noexcept {
   if (this != &other) {
     if (archive_) zip_discard(archive_);
     archive_ = std::exchange(other.archive_, nullptr);
+    unreadable_ = other.unreadable_;
   }
   return *this;
 }
@@ -68,11 +69,8 @@ Result<void> ZipWriter::add_bytes(std::string_view name, std::string_view bytes,
 
 Result<void> ZipWriter::add_file(std::string_view name, const std::filesystem::path& source_path,
                                  ZipMethod method) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_file_create(source_path.c_str(), 0, 0, &error);
-  if (!source) return fail(error_text(&error));
-  zip_error_fini(&error);
+  zip_source_t* source = zip_sized_file_source(archive_, source_path, unreadable_);
+  if (!source) return fail(zip_strerror(archive_));
   return add_source(name, source, method);
 }
 
@@ -95,6 +93,7 @@ Result<void> ZipWriter::add_source(std::string_view name, zip_source_t* source, 
 
 Result<void> ZipWriter::close() {
   if (!archive_) return fail(zip_code_text(ZIP_ER_INVAL));
+  unreadable_->reset();
   if (zip_close(archive_) != 0) {
     std::string text = zip_strerror(archive_);
     zip_discard(std::exchange(archive_, nullptr));

@@ -20,9 +20,25 @@ bool escapes_archive(std::string_view name) {
 
 }  // namespace
 
+ArchiveFiles::ArchiveFiles(std::shared_ptr<const ZipReader> reader, Map files)
+    : reader_(std::move(reader)), files_(std::move(files)) {
+  for (const auto& [path, file] : files_) {
+    if (has_image_extension(path)) images_.push_back(path);
+  }
+}
+
 const ArchiveFile* ArchiveFiles::find(std::string_view path) const {
   const auto found = files_.find(path);
   return found == files_.end() ? nullptr : &found->second;
+}
+
+Result<std::string_view> ArchiveFiles::note_text(const ArchiveFile& file,
+                                                 std::string& storage) const {
+  if (file.content) return std::string_view(*file.content);
+  auto read = reader_->read_all(file.index, file.size);
+  if (!read) return fail(std::move(read.error()));
+  storage = std::move(*read);
+  return std::string_view(storage);
 }
 
 Result<void> ArchiveFiles::copy_to(std::string_view path,
@@ -78,6 +94,8 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
 
   ArchiveFiles::Map files;
   std::uint64_t total = 0;
+  std::uint64_t held = 0;
+  const auto check_only = [](std::string_view) { return true; };
   for (std::uint64_t index = 0; index < count; ++index) {
     if (auto openable = reader->check_openable(index); !openable) {
       return fail(std::move(openable.error()));
@@ -88,16 +106,22 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
     std::optional<std::string> path = archive_entry_path(info->name);
     if (!path) continue;
     total += info->declared_size;
-    if (total > kMaxArchiveBytes) return fail(std::string("压缩包解压后过大"));
-    ArchiveFile file{.index = index, .size = info->declared_size, .content = std::nullopt};
-    if (has_note_extension(*path)) {
-      auto content = reader->read_all(index, info->declared_size);
+    ArchiveFile file{
+        .index = index, .size = info->declared_size, .note = has_note_extension(*path)};
+    if (total > kMaxArchiveBytes || (file.note && file.size > kMaxNoteBytes)) {
+      return fail(std::string("压缩包解压后过大"));
+    }
+    // A later entry of the same path replaces this one: what it held no longer counts.
+    if (auto earlier = files.find(*path); earlier != files.end() && earlier->second.content) {
+      held -= earlier->second.size;
+    }
+    if (file.note && held + file.size <= kHeldNoteBytes) {
+      auto content = reader->read_all(index, file.size);
       if (!content) return fail(std::move(content.error()));
       file.content = std::move(*content);
-    } else {
-      auto checked =
-          reader->read(index, info->declared_size, [](std::string_view) { return true; });
-      if (!checked) return fail(std::move(checked.error()));
+      held += file.size;
+    } else if (auto checked = reader->read(index, file.size, check_only); !checked) {
+      return fail(std::move(checked.error()));
     }
     files.insert_or_assign(std::move(*path), std::move(file));
   }

@@ -1,29 +1,43 @@
 #pragma once
 // The files of an imported ZIP archive, read within fixed limits and with every entry checked
 // before anything is written: entry names screened so that none can name a place outside the
-// archive, directories, links, "__MACOSX/" and hidden files left out. The texts that may be notes
-// are held in memory; every other file is read once to check it and copied straight from the
-// archive when it is used.
+// archive, directories, links, "__MACOSX/" and hidden files left out. Every file is read once to
+// check it; the texts that may be notes are held in memory up to a bound and read again past it,
+// and every other file is copied straight from the archive when it is used.
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "common/zip_reader.h"
 
 namespace tessary {
 
-inline constexpr std::uint64_t kMaxArchiveEntries = 20'000;
+// Enough for an export of 100,000 items with four pictures each on average (an export writes a
+// note per item, its pictures, and two files at the top). What an entry costs in memory is paid
+// for by its central-directory record in the file, so the count bounds no bomb: the byte limits
+// below do.
+inline constexpr std::uint64_t kMaxArchiveEntries = 500'000;
 inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{4} << 30;
+// The largest note file taken. The export writes a note from an item's title and text, which the
+// archive task takes from a page of at most 32 MiB; twice that leaves room for notes written
+// elsewhere while a note that inflates to gigabytes is refused before it is read.
+inline constexpr std::uint64_t kMaxNoteBytes = std::uint64_t{64} << 20;
+// Note texts kept in memory from the check to their use, in all; later ones are read again from
+// the archive when they are used.
+inline constexpr std::uint64_t kHeldNoteBytes = std::uint64_t{64} << 20;
 
 struct ArchiveFile {
   std::uint64_t index = 0;             // the entry in the archive
   std::uint64_t size = 0;              // declared and checked uncompressed size
-  std::optional<std::string> content;  // held for files with a note extension
+  bool note = false;                   // has a note extension
+  std::optional<std::string> content;  // a note's text, while the held notes are within bounds
 };
 
 class ArchiveFiles {
@@ -31,13 +45,24 @@ class ArchiveFiles {
   using Map = std::map<std::string, ArchiveFile, std::less<>>;  // byte-wise path order
 
   ArchiveFiles() = default;
-  ArchiveFiles(std::shared_ptr<const ZipReader> reader, Map files)
-      : reader_(std::move(reader)), files_(std::move(files)) {}
+  ArchiveFiles(std::shared_ptr<const ZipReader> reader, Map files);
+  // Moved, never copied: the image list points into the map.
+  ArchiveFiles(ArchiveFiles&&) = default;
+  ArchiveFiles& operator=(ArchiveFiles&&) = default;
+  ArchiveFiles(const ArchiveFiles&) = delete;
+  ArchiveFiles& operator=(const ArchiveFiles&) = delete;
 
   const Map& files() const { return files_; }
   std::size_t size() const { return files_.size(); }
   bool contains(std::string_view path) const { return files_.find(path) != files_.end(); }
   const ArchiveFile* find(std::string_view path) const;
+  // The paths with an image extension, in path order: the images of a folder, at any depth, are
+  // one run of it.
+  std::span<const std::string_view> image_paths() const { return images_; }
+
+  // The bytes of a note file: its held text, or read again into `storage`. Libzip's text when the
+  // archive can no longer be read.
+  Result<std::string_view> note_text(const ArchiveFile& file, std::string& storage) const;
 
   // Writes the file's bytes to `target`, creating it or replacing its content.
   Result<void> copy_to(std::string_view path, const std::filesystem::path& target) const;
@@ -45,14 +70,16 @@ class ArchiveFiles {
  private:
   std::shared_ptr<const ZipReader> reader_;
   Map files_;
+  std::vector<std::string_view> images_;  // keys of files_
 };
 
 // The path an entry name is kept under ("\" as "/"), or none when the entry is left out: a
 // directory, an absolute or drive-prefixed name, "__MACOSX/", or any segment beginning with ".".
 std::optional<std::string> archive_entry_path(std::string_view name);
 
-// Reads and checks the archive. Failures: "无法打开文件：{cause}", "不是有效的 zip 压缩包",
-// "压缩包内文件过多" (over 20,000 entries), "压缩包解压后过大" (kept entries declaring over 4 GiB),
+// Reads and checks the archive, every kept entry read through once. Failures:
+// "无法打开文件：{cause}", "不是有效的 zip 压缩包", "压缩包内文件过多" (over kMaxArchiveEntries
+// entries), "压缩包解压后过大" (kept entries declaring over 4 GiB, or a note over kMaxNoteBytes),
 // and libzip's text for an entry that cannot be opened or read (bad data, checksum, a size other
 // than declared).
 Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path);

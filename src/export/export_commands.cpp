@@ -36,7 +36,8 @@ Result<Json> notes_export_document_command(const CommandContext& ctx, const Args
 }
 
 constexpr CommandSpec kExportCommands[] = {
-    {"export_markdown", Runs::Main, export_markdown},
+    // Off the window's thread: the pictures are read and the archive written for seconds.
+    {"export_markdown", Runs::Async, export_markdown},
     {"export_to_obsidian", Runs::Main, export_to_obsidian_command},
     {"notes_export_document", Runs::Main, notes_export_document_command},
 };

@@ -21,7 +21,8 @@ Result<Json> import_markdown_command(const CommandContext& ctx, const Args& args
 }
 
 constexpr CommandSpec kImportCommands[] = {
-    {"import_markdown", Runs::Main, import_markdown_command},
+    // Off the window's thread: the archive is checked and its pictures copied for seconds.
+    {"import_markdown", Runs::Async, import_markdown_command},
 };
 
 }  // namespace

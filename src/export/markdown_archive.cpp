@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,13 +110,17 @@ std::optional<Item> next_exportable_item(std::span<const Item> items, std::size_
   return std::nullopt;
 }
 
-Result<ExportSummary> write_markdown_archive(const std::filesystem::path& dest, bool favorites_only,
-                                             std::string_view version, LibraryStore& store) {
-  const Copies copies = copy_exportable(store, favorites_only);
-  if (copies.items.empty()) {
-    return fail(favorites_only ? "还没有星标收藏" : "还没有可导出的收藏");
-  }
-  if (auto created = create_destination(dest); !created) return fail(std::move(created.error()));
+namespace {
+
+// The pictures found unreadable while an archive was written; they are skipped in the next try.
+using SkippedFiles = std::set<std::filesystem::path>;
+
+// One try at the whole archive: steps 5 to 10 of the export. A picture that vanishes between its
+// check and the close (libzip reads files only then) fails the close and is named in `vanished`.
+Result<ExportSummary> write_archive(const std::filesystem::path& dest, const Copies& copies,
+                                    const SkippedFiles& skipped, std::string_view version,
+                                    const std::function<void()>& before_close,
+                                    std::optional<std::filesystem::path>& vanished) {
   auto zip = ZipWriter::create(dest);
   if (!zip) return fail(std::move(zip.error()));
 
@@ -133,7 +139,7 @@ Result<ExportSummary> write_markdown_archive(const std::filesystem::path& dest, 
         continue;
       }
       const std::filesystem::path source = copies.library_dir / asset.file;
-      if (!readable_file(source)) {
+      if (skipped.contains(source) || !readable_file(source)) {
         ++summary.skippedAssetCount;
         continue;
       }
@@ -177,9 +183,40 @@ Result<ExportSummary> write_markdown_archive(const std::filesystem::path& dest, 
   auto catalog_entry = zip->add_bytes("index.md", catalog, ZipMethod::Deflated);
   if (!catalog_entry) return fail(std::move(catalog_entry.error()));
 
+  if (before_close) before_close();
   auto closed = zip->close();
-  if (!closed) return fail(std::move(closed.error()));
+  if (!closed) {
+    if (zip->unreadable_file()) vanished = zip->unreadable_file()->path;
+    return fail(std::move(closed.error()));
+  }
   return summary;
+}
+
+}  // namespace
+
+Result<ExportSummary> write_markdown_archive(const std::filesystem::path& dest, bool favorites_only,
+                                             std::string_view version, LibraryStore& store,
+                                             const std::function<void()>& before_close) {
+  const Copies copies = copy_exportable(store, favorites_only);
+  if (copies.items.empty()) {
+    return fail(favorites_only ? "还没有星标收藏" : "还没有可导出的收藏");
+  }
+  if (auto created = create_destination(dest); !created) return fail(std::move(created.error()));
+
+  // A picture moved or deleted while the archive is written (a sync commit, a new archive of its
+  // item) is skipped and counted like one missing from the start: the archive is written again
+  // without it. One replaced by a new file of another size in the meantime is tried once more.
+  // Each path fails at most twice, so the tries end.
+  SkippedFiles failed_once;
+  SkippedFiles skipped;
+  for (;;) {
+    std::optional<std::filesystem::path> vanished;
+    auto written = write_archive(dest, copies, skipped, version, before_close, vanished);
+    if (written || !vanished) return written;
+    const bool first = failed_once.insert(*vanished).second;
+    if (first && readable_file(*vanished)) continue;
+    if (!skipped.insert(*vanished).second) return written;
+  }
 }
 
 }  // namespace tessary

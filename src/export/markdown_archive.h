@@ -4,6 +4,7 @@
 // index.md at the top.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -34,8 +35,11 @@ std::optional<Item> next_exportable_item(std::span<const Item> items, std::size_
 // Copies the exportable items under the library lock, then writes the archive to `dest` without
 // it. Failures: "还没有星标收藏" / "还没有可导出的收藏" (nothing to export, no file made),
 // "无法创建文件：{cause}", or the ZIP writer's own text. The archive replaces `dest` only once it
-// is complete: after a later failure `dest` is left empty. `version` is written as appVersion.
+// is complete: after a later failure `dest` is left empty. `version` is written as appVersion. A
+// picture that cannot be read, also one that goes while the archive is written, is skipped and
+// counted. `before_close` runs just before the archive is written out (tests).
 Result<ExportSummary> write_markdown_archive(const std::filesystem::path& dest, bool favorites_only,
-                                             std::string_view version, LibraryStore& store);
+                                             std::string_view version, LibraryStore& store,
+                                             const std::function<void()>& before_close = {});
 
 }  // namespace tessary

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <system_error>
 
 #include "common/regex.h"
@@ -28,6 +29,17 @@ std::string top_images_title(const std::filesystem::path& zip_path) {
   return stem;
 }
 
+// Removes the media folders written for items that never enter the library.
+void remove_media_folders(const std::filesystem::path& library_dir,
+                          const std::vector<Item>& items) {
+  for (const Item& item : items) {
+    if (auto folder = item_media_dir(library_dir, item.id)) {
+      std::error_code ignored;
+      std::filesystem::remove_all(*folder, ignored);
+    }
+  }
+}
+
 }  // namespace
 
 Result<MarkdownImport> read_markdown_archive(const std::filesystem::path& zip_path,
@@ -41,9 +53,16 @@ Result<MarkdownImport> read_markdown_archive(const std::filesystem::path& zip_pa
 
   MarkdownImport out;
   std::set<std::string, std::less<>> used_images;
+  std::string storage;  // a note's text read again from the archive
   for (const auto& [path, file] : files->files()) {
-    if (!file.content) continue;
-    std::optional<ImportedNote> note = parse_note_file(path, *file.content);
+    if (!file.note) continue;
+    auto content = files->note_text(file, storage);
+    if (!content) {
+      // The archive changed since it was checked.
+      remove_media_folders(library_dir, out.items);
+      return fail(std::move(content.error()));
+    }
+    std::optional<ImportedNote> note = parse_note_file(path, *content);
     if (!note || !note_is_kept(*note, *files)) continue;
     const std::string_view folder = parent_folder(path);
     const std::vector<std::string> images = note_images(*link_pattern, note->body, folder, *files);
@@ -79,6 +98,11 @@ Result<MarkdownImport> read_markdown_archive(const std::filesystem::path& zip_pa
 }
 
 Result<ImportSummary> import_markdown(LibraryStore& store, const std::filesystem::path& zip_path) {
+  // One import at a time: the duplicate keys are taken before the archive is read and the items
+  // merged after it, so two imports of one archive side by side would both add its items, two
+  // items with one id sharing one media folder.
+  static std::mutex one_at_a_time;
+  const std::lock_guard<std::mutex> only_import(one_at_a_time);
   ImportedKeys keys;
   std::filesystem::path library_dir;
   {
@@ -113,12 +137,7 @@ Result<ImportSummary> import_markdown(LibraryStore& store, const std::filesystem
   });
   if (!saved) {
     // The items never entered the library: their media folders go too.
-    for (const Item& item : read->items) {
-      if (auto folder = item_media_dir(library_dir, item.id)) {
-        std::error_code ignored;
-        std::filesystem::remove_all(*folder, ignored);
-      }
-    }
+    remove_media_folders(library_dir, read->items);
     return fail(std::move(saved.error()));
   }
   return read->summary;

@@ -27,7 +27,8 @@ Result<MarkdownImport> read_markdown_archive(const std::filesystem::path& zip_pa
 
 // The whole import: the duplicate keys taken from the library, the archive read, then the new
 // items appended and their folders added to the folder list, both files saved and the library's
-// change sent, also when every note was a duplicate.
+// change sent, also when every note was a duplicate. Imports run one at a time; the library store
+// is held only to take the keys and to merge.
 Result<ImportSummary> import_markdown(LibraryStore& store, const std::filesystem::path& zip_path);
 
 }  // namespace tessary

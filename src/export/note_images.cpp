@@ -1,5 +1,7 @@
 #include "export/note_images.h"
 
+#include <algorithm>
+
 #include "common/percent_decoding.h"
 #include "common/unicode_text.h"
 #include "export/file_kind.h"
@@ -71,10 +73,12 @@ std::vector<std::string> note_images(const Regex& link_pattern, std::string_view
     return true;
   });
   if (images.empty() && !folder.empty()) {
+    // Only the images of the folder are visited, not its notes and other files.
     const std::string prefix = std::string(folder) + "/";
-    for (auto it = files.files().lower_bound(prefix);
-         it != files.files().end() && it->first.starts_with(prefix); ++it) {
-      if (has_image_extension(it->first)) images.push_back(it->first);
+    const std::span<const std::string_view> all = files.image_paths();
+    for (auto it = std::lower_bound(all.begin(), all.end(), std::string_view(prefix));
+         it != all.end() && it->starts_with(prefix); ++it) {
+      images.emplace_back(*it);
     }
   }
   images.erase(std::unique(images.begin(), images.end()), images.end());

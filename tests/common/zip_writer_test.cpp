@@ -81,6 +81,9 @@ TEST(ZipWriter, FailedCloseLeavesTheDestinationAsItWas) {
   auto closed = zip->close();
   ASSERT_FALSE(closed);
   EXPECT_FALSE(closed.error().empty());
+  ASSERT_TRUE(zip->unreadable_file());
+  EXPECT_EQ(zip->unreadable_file()->path, temp / "picture.jpg");
+  EXPECT_EQ(zip->unreadable_file()->text, "No such file or directory");
   EXPECT_EQ(read_file_text(temp / "out.zip"), "earlier");
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);

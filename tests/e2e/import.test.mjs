@@ -64,3 +64,17 @@ test("a file that is not there fails with the open error", async () => {
   assert.equal(r.error, "无法打开文件：No such file or directory");
   assert.equal(existsSync(join(home.library, "media", "missing")), false);
 });
+
+test("a note that inflates past the largest note is refused before it is read", async () => {
+  // 64 MiB and one byte of a note, deflated to a few KiB.
+  const big = join(home.home, "big-note.zip");
+  execFileSync("python3", [
+    "-c",
+    "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n  z.writestr('big/index.md', '# Big\\n' + ' ' * ((64 << 20) - 5))\n  z.writestr('big/a.png', 'PNG')\n",
+    big,
+  ]);
+  const r = await session.invoke("import_markdown", { path: big });
+  assert.deepEqual(r, { ok: false, error: "压缩包解压后过大" });
+  const items = JSON.parse(readFileSync(join(home.library, "items.json"), "utf8"));
+  assert.equal(items.some((i) => i.title === "Big"), false);
+});

@@ -67,6 +67,7 @@ TEST(ReadArchiveFiles, FailsOnHostileArchives) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"too_many.zip", "压缩包内文件过多"},
       {"too_big.zip", "压缩包解压后过大"},
+      {"big_note.zip", "压缩包解压后过大"},
       {"bad_crc.zip", libzip_text(ZIP_ER_CRC)},
       // Unknown methods fail even on an entry that would be skipped.
       {"method97.zip", libzip_text(ZIP_ER_COMPNOTSUPP)},
@@ -100,8 +101,44 @@ TEST(ReadArchiveFiles, ReadsABombNoFurtherThanItsDeclaredSize) {
   EXPECT_LT(peak_resident_kib() - before, 16 * 1024);
 }
 
+TEST(ReadArchiveFiles, RefusesANoteLargerThanAnyNoteBeforeReadingIt) {
+  // A note declaring 64 MiB and one byte, and inflating to that.
+  const fs::path big = hostile_archive("big_note.zip");
+  const long before = peak_resident_kib();
+  auto files = read_archive_files(big);
+  ASSERT_FALSE(files);
+  EXPECT_EQ(files.error(), "压缩包解压后过大");
+  EXPECT_LT(peak_resident_kib() - before, 16 * 1024);
+
+  // A note of exactly 64 MiB is taken; a larger picture is no note.
+  auto at_limit = read_archive_files(hostile_archive("note_at_limit.zip"));
+  ASSERT_TRUE(at_limit) << at_limit.error();
+  EXPECT_EQ(paths(*at_limit), (std::vector<std::string>{"a/b.jpg", "a/index.md"}));
+  EXPECT_EQ(at_limit->find("a/index.md")->size, kMaxNoteBytes);
+}
+
+TEST(ReadArchiveFiles, NotesPastTheHeldBoundAreReadAgainWhenUsed) {
+  TempDir temp("tessary-archive-files");
+  const std::string first(kHeldNoteBytes / 2 + 1, 'a');
+  const std::string second(kHeldNoteBytes / 2 + 1, 'b');
+  write_zip(temp / "a.zip", {{"1.md", first}, {"2.md", second}, {"3.md", "small"}});
+  auto files = read_archive_files(temp / "a.zip");
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_TRUE(files->find("1.md")->content);
+  EXPECT_FALSE(files->find("2.md")->content);
+  EXPECT_TRUE(files->find("3.md")->content);
+  std::string storage;
+  const std::vector<std::pair<std::string, std::string_view>> cases = {
+      {"1.md", first}, {"2.md", second}, {"3.md", "small"}};
+  for (const auto& [path, expected] : cases) {
+    auto text = files->note_text(*files->find(path), storage);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, expected) << path;
+  }
+}
+
 TEST(ReadArchiveFiles, LimitsCountEveryEntryButOnlyKeptSizes) {
-  // 20,000 entries pass; a hidden entry's size does not count, so 4 GiB declared in all passes
+  // 500,000 entries pass; a hidden entry's size does not count, so 4 GiB declared in all passes
   // the limit (and the entry that only declares it then fails as inconsistent).
   auto many = read_archive_files(hostile_archive("many_ok.zip"));
   ASSERT_TRUE(many) << many.error();

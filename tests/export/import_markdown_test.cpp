@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <memory>
+#include <set>
+#include <thread>
 
 #include "export/import_fixtures.h"
 #include "library/library_store.h"
@@ -274,6 +278,42 @@ TEST_F(MarkdownImportTest, AddsTheItemsAndFoldersAndTellsThePages) {
   EXPECT_EQ(changes, 2);
   EXPECT_TRUE(fs::exists(library / "items.json"));
   EXPECT_TRUE(fs::exists(library / "collections.json"));
+}
+
+// The import runs off the window's thread, so two may be asked for at once: the second sees the
+// first's items as duplicates instead of adding them again with the same ids.
+TEST_F(MarkdownImportTest, TwoImportsOfOneArchiveAtOnceAddItOnce) {
+  LibraryData data;
+  data.library_dir = library;
+  data.collections = default_collections();
+  LibraryStore store(std::move(data));
+  fs::create_directories(library);
+  ZipEntries entries;
+  constexpr int kNotes = 200;
+  for (int n = 0; n < kNotes; ++n) {
+    const std::string id = fmt::format("{:08x}-0000-4000-8000-000000000000", n);
+    entries.push_back({fmt::format("n{}/index.md", n), "---\nid: " + id + "\n---\nnote"});
+    entries.push_back({fmt::format("n{}/a.jpg", n), std::string(20'000, 'j')});
+  }
+  const fs::path zip = temp / "a.zip";
+  write_zip(zip, entries);
+
+  Result<ImportSummary> first = fail(std::string("not run"));
+  Result<ImportSummary> second = fail(std::string("not run"));
+  {
+    std::jthread a([&] { first = import_markdown(store, zip); });
+    std::jthread b([&] { second = import_markdown(store, zip); });
+  }
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(first->imported + second->imported, static_cast<std::uint64_t>(kNotes));
+  EXPECT_EQ(first->skippedDuplicates + second->skippedDuplicates,
+            static_cast<std::uint64_t>(kNotes));
+  auto lib = store.lock();
+  std::set<std::string> ids;
+  for (const Item& item : lib->items) ids.insert(item.id);
+  EXPECT_EQ(lib->items.size(), static_cast<std::size_t>(kNotes));
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kNotes));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -284,6 +285,48 @@ TEST_F(MarkdownArchive, PicturesThatAreNoRegularFilesAreSkipped) {
   EXPECT_EQ(*summary, (ExportSummary{1, 1, 2}));
   EXPECT_EQ(entries(dest).front(),
             (std::pair<std::string, std::string>{"items/0001-Odd/images/001.jpg", "ok"}));
+}
+
+// A picture that goes after it was checked but before the archive is written out (libzip reads
+// the files only then) is skipped and counted, and the export still succeeds.
+TEST_F(MarkdownArchive, PictureThatGoesBeforeTheArchiveIsWrittenIsSkipped) {
+  const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+      {"deleted", [](const fs::path& p) { fs::remove(p); }},
+      {"moved", [](const fs::path& p) { fs::rename(p, p.parent_path().parent_path() / "moved"); }},
+      {"made a pipe",
+       [](const fs::path& p) {
+         fs::remove(p);
+         ::mkfifo(p.c_str(), 0600);
+       }},
+  };
+  for (const auto& [what, go] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove_all(library);
+    Item trip = item("trip", "Trip", "2024-01-01T00:00:00Z");
+    trip.assets = {{AssetKind::Image, media("trip", "a.jpg", "A"), std::nullopt},
+                   {AssetKind::Image, media("trip", "b.png", "B"), std::nullopt},
+                   {AssetKind::Image, media("trip", "c.jpg", "C"), std::nullopt}};
+    auto library_store = store({trip});
+    int closes = 0;
+    auto summary = write_markdown_archive(dest, false, "0.1.0", *library_store, [&] {
+      if (closes++ == 0) go(library / "media" / "trip" / "b.png");
+    });
+    ASSERT_TRUE(summary) << summary.error();
+    EXPECT_EQ(*summary, (ExportSummary{1, 2, 1}));
+    std::map<std::string, std::string> content;
+    std::vector<std::string> names;
+    for (auto& [name, bytes] : entries(dest)) {
+      names.push_back(name);
+      content[name] = bytes;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "items/0001-Trip/images/001.jpg", "items/0001-Trip/images/002.jpg",
+                         "items/0001-Trip/index.md", "manifest.json", "index.md"}));
+    EXPECT_EQ(content["items/0001-Trip/images/002.jpg"], "C");
+    EXPECT_TRUE(content["items/0001-Trip/index.md"].ends_with(
+        "# Trip\n\n![图 1](images/001.jpg)\n\n![图 2](images/002.jpg)\n"));
+    EXPECT_NE(content["manifest.json"].find("\"images\": 2,"), std::string::npos);
+  }
 }
 
 TEST_F(MarkdownArchive, DestinationThatCannotBeCreated) {
