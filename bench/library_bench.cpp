@@ -122,6 +122,7 @@ void BM_ListItemsReply(benchmark::State& state) {
     std::optional<Result<Json>> reply;
     handle_invoke(ctx, Invocation{"list_items", Json::object(), "main",
                                   ReplyChannel([&](Result<Json> r) { reply = std::move(r); })});
+    runtime.join();
     const std::string* text = reply && *reply ? raw_json_text(**reply) : nullptr;
     bytes = text ? text->size() : 0;
     benchmark::DoNotOptimize(text);

@@ -101,14 +101,22 @@ AppContext build_context_on_own_thread() {
   return std::move(*job.context);
 }
 
-platform::SchemeResponse serve_page(const AppContext& context, const std::string& path) {
+platform::SchemeResponse serve_page(const AppContext& context, const std::string& path,
+                                    std::string_view reply_origin) {
   PageResponse page = resolve_page_asset(context.assets, path);
   platform::SchemeResponse response{page.status, page.content_type,
                                     std::string(page.body.begin(), page.body.end())};
   if (is_page_document(page.content_type)) {
-    response.headers.emplace_back("Content-Security-Policy", page_content_security_policy());
+    response.headers.emplace_back("Content-Security-Policy",
+                                  page_content_security_policy(reply_origin));
   }
   return response;
+}
+
+// "http://127.0.0.1:<port>" of the server's base address "http://127.0.0.1:<port>/<secret>".
+std::string origin_of(std::string_view base_url) {
+  constexpr std::string_view kScheme = "http://";
+  return std::string(base_url.substr(0, base_url.find('/', kScheme.size())));
 }
 
 platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std::string& path,
@@ -136,7 +144,8 @@ std::unique_ptr<platform::MediaServer> start_media_server(platform::AppHandle& a
   auto server = platform::start_microhttpd_media_server(
       [&app](const std::string& path, const std::string& range) {
         return serve_app_data_file(app, path, range);
-      });
+      },
+      std::string(platform::kPageOrigin));
   if (!server) {
     std::fprintf(stderr, "video will not play: %s\n", server.error().c_str());
     return nullptr;
@@ -203,13 +212,22 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
     on_global_shortcut(CommandContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
   });
 
-  app.register_scheme("tessary-app",
-                      [&context](const std::string& path) { return serve_page(context, path); });
+  // The media server also hands out the large command replies: the web view reads a body from it
+  // several times faster than through the program's own scheme, and off the window's thread.
+  const std::unique_ptr<platform::MediaServer> media_server = start_media_server(app);
+  const std::string media_base = media_server ? media_server->base_url() : "";
+  const std::string reply_origin = media_server ? origin_of(media_base) : "";
+  if (media_server) {
+    app.keep_large_reply = [server = media_server.get()](std::string text) {
+      return server->keep_reply(std::move(text));
+    };
+  }
+  app.register_scheme("tessary-app", [&context, &reply_origin](const std::string& path) {
+    return serve_page(context, path, reply_origin);
+  });
   app.register_scheme("tessary-asset", [&app](const std::string& path, const std::string& range) {
     return serve_app_data_file(app, path, range);
   });
-  const std::unique_ptr<platform::MediaServer> media_server = start_media_server(app);
-  const std::string media_base = media_server ? media_server->base_url() : "";
   app.bootstrap_script = [&invoke_key, &media_base](const std::string& label) {
     return page_bootstrap_script(invoke_key, label, media_base) + call_as_text_script();
   };

@@ -35,7 +35,8 @@ interface StreamedReply {
 interface NativeHandler {
   // Resolves with the reply as JSON text: a JavaScript value handed across by the engine would
   // lose the key order of objects, which the replies keep. A large reply comes as the address of
-  // its text instead, which the web view streams to the page without holding up the window.
+  // its text instead (on the shell's loopback server), read once by a fetch that does not hold up
+  // the window.
   postMessage(message: NativeCall): Promise<string | StreamedReply>;
 }
 
@@ -73,17 +74,19 @@ export async function invoke<T = unknown>(
   let reply: string | StreamedReply;
   try {
     reply = await handler.postMessage({ key, cmd, args });
-    if (typeof reply !== "string") reply = await streamedText(reply);
+    if (typeof reply !== "string") return (await streamedValue(reply)) as T;
   } catch (error) {
     throw errorText(error);
   }
   return JSON.parse(reply) as T;
 }
 
-async function streamedText(reply: StreamedReply): Promise<string> {
+// The body is decoded and parsed by the engine as it arrives, off the page's main thread, which
+// then only takes the finished value.
+async function streamedValue(reply: StreamedReply): Promise<unknown> {
   const response = await fetch(reply.stream, { cache: "no-store" });
   if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return response.text();
+  return response.json();
 }
 
 // Handlers by event name, each under a local number of its own.
