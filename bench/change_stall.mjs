@@ -2,9 +2,9 @@
 // re-reads the whole list after every "library-changed", so one `update_item` is followed by a
 // `list_items` and its reply. The figures, each beside the same figures of the other binaries
 // measured in turns in the same run:
-//   - the page's longest main-thread stall from the change until the new list is in and drawn (a
-//     0 ms timer chain in the page: the longest gap between two of its ticks), and the time it is
-//     busy (the sum of the gaps over 50 ms);
+//   - the page's longest main-thread stall in a window after the change long enough for the new
+//     list to be read and drawn (a 0 ms timer chain in the page: the longest gap between two of its
+//     ticks), and the time it is busy (the sum of the gaps over 50 ms);
 //   - the slowest answer of a command sent meanwhile (`random_item`, every 25 ms: it goes through
 //     the window thread and the library's lock, as an edit does);
 //   - start-up to page ready with the library, beside the same program's start-up with an empty
@@ -23,12 +23,14 @@ const rounds = Number(process.argv[2] ?? 3);
 const sizes = (process.env.SIZES ?? "10000,100000").split(",").map(Number);
 const binaries = (process.env.TESSARY_BINARIES ?? process.env.TESSARY_BINARY).split(":");
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+// How long the page is watched after the change.
+const windowMs = (size) => Math.max(4000, size / 10);
 const libraryFile = (size) => join(tmpdir(), `tessary-bench-library-${size}`, "items.json");
 
 if (!sizes.every((size) => existsSync(libraryFile(size)))) {
   execFileSync(process.env.LIBRARY_BENCH ?? "build/bench/library_bench", [
     "--benchmark_filter=BM_ListItemsReply",
-    "--benchmark_min_time=0.01s",
+    "--benchmark_min_time=0.01",
   ]);
 }
 
@@ -81,10 +83,13 @@ const change_script = `
   const items = await m.invoke("list_items");
   const start = performance.now();
   await m.invoke("update_item", { id: items[0].id, patch: { favorite: !items[0].favorite } });
-  // Until the page has read the new list, then long enough for it to parse and draw it.
-  while (reads() === before && performance.now() - start < 60000) await new Promise((r) => setTimeout(r, 20));
-  const fetched = performance.now() - start;
-  await new Promise((r) => setTimeout(r, 3000));
+  // A window long enough for the page to read, parse and draw the new list with either transport
+  // (the old one's reads are not in the page's resource timings).
+  let fetched = null;
+  while (performance.now() - start < args[1]) {
+    if (fetched === null && reads() > before) fetched = performance.now() - start;
+    await new Promise((r) => setTimeout(r, 20));
+  }
   running = false;
   clearInterval(probe);
   await new Promise((r) => setTimeout(r, 200));
@@ -101,7 +106,7 @@ async function measure(binary, size) {
   await empty.session.stop();
   const full = await launch(binary, size);
   try {
-    const r = await full.session.run(change_script, await full.session.moduleUrl());
+    const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size));
     if (!r.ok) throw new Error(r.error);
     return { ...r.value, ready: full.ready, emptyReady: empty.ready };
   } finally {
@@ -119,7 +124,7 @@ for (const size of sizes) {
   console.log(`${size} items, one update_item (medians of ${rounds}):`);
   for (const [n, binary] of binaries.entries()) {
     const rs = results[n];
-    const f = (key) => `${median(rs.map((r) => r[key])).toFixed(0)} ms`;
+    const f = (key) => `${median(rs.map((r) => r[key] ?? NaN)).toFixed(0)} ms`;
     const ratio = median(rs.map((r) => r.ready / r.emptyReady));
     console.log(
       `  ${binary}: page's longest stall ${f("longest")}, busy ${f("busy")}; ` +

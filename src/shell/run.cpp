@@ -16,6 +16,7 @@
 #include "library/capture.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
+#include "library/settings_migration.h"
 #include "platform/linux/appindicator_tray.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_app.h"
@@ -26,6 +27,7 @@
 #include "platform/linux/microhttpd_media_server.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/xdg_paths.h"
+#include "settings/settings_writer.h"
 #include "shell/app_context.h"
 #include "shell/close_rule.h"
 #include "shell/dispatcher.h"
@@ -153,6 +155,20 @@ std::unique_ptr<platform::MediaServer> start_media_server(platform::AppHandle& a
   return std::move(*server);
 }
 
+// The settings handed to a page with its bootstrap, as `get_settings` answers them: the library's
+// once it is loaded; before that (the main window is made first) settings.json read as the load
+// reads it. Null when the file cannot be read: the page then asks for them.
+Json bootstrap_settings(platform::AppHandle& app, const AppState* state) {
+  if (state) return settings_json(state->library_store->lock()->settings);
+  auto app_data = app.paths().app_data_dir();
+  if (!app_data) return Json();
+  bool unreadable = false;
+  Settings settings = load_settings_file(*app_data / "Library", &unreadable);
+  if (unreadable) return Json();
+  migrate_settings(settings);
+  return settings_json(settings);
+}
+
 // One instance per library. With a session bus a second start never gets here (it hands its URLs
 // to the running instance); without one, it ends here.
 void take_instance_lock(platform::AppHandle& app) {
@@ -228,8 +244,10 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
   app.register_scheme("tessary-asset", [&app](const std::string& path, const std::string& range) {
     return serve_app_data_file(app, path, range);
   });
-  app.bootstrap_script = [&invoke_key, &media_base](const std::string& label) {
-    return page_bootstrap_script(invoke_key, label, media_base) + call_as_text_script();
+  app.bootstrap_script = [&](const std::string& label) {
+    return page_bootstrap_script(invoke_key, label, media_base,
+                                 bootstrap_settings(app, state.get())) +
+           call_as_text_script();
   };
   app.delivery_script = [](const std::string& event, const Json& payload) {
     return event_delivery_script(event, payload);

@@ -3,7 +3,8 @@
 //
 // A call is posted to the native message handler "tessary" as {key, cmd, args}; the handler answers
 // with the command's value or rejects with one error text. The native side injects
-// `window.__TESSARY__ = {invokeKey, label, mediaBase}` into its own pages before any script runs,
+// `window.__TESSARY__ = {invokeKey, label, mediaBase, settings}` into its own pages before any
+// script runs,
 // and delivers events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
 
 export interface TessaryPageInfo {
@@ -11,6 +12,8 @@ export interface TessaryPageInfo {
   label: string;
   /** The shell's loopback media server ("http://127.0.0.1:<port>/<secret>"); "" without one. */
   mediaBase?: string;
+  /** The settings as `get_settings` answered them when the window was made; absent when unknown. */
+  settings?: unknown;
 }
 
 export interface TessaryEvent<T = unknown> {
