@@ -60,8 +60,11 @@ async function launch(binary, size) {
 
 const change_script = `
   const m = await import(args[0]);
-  // The page's own first read of the list has ended before the change.
-  await m.invoke("list_items");
+  // The page's own first read of the list has ended before the change; the item to change is
+  // taken from this read, before the page is watched.
+  const items = await m.invoke("list_items");
+  const first = { id: items[0].id, favorite: items[0].favorite };
+  items.length = 0;
   await new Promise((r) => setTimeout(r, 1000));
   const reads = () => performance.getEntriesByType("resource").filter((e) => e.name.includes("/.reply/")).length;
   const before = reads();
@@ -80,9 +83,8 @@ const change_script = `
     const sent = performance.now();
     m.invoke("random_item").then(() => answers.push(performance.now() - sent));
   }, 25);
-  const items = await m.invoke("list_items");
   const start = performance.now();
-  await m.invoke("update_item", { id: items[0].id, patch: { favorite: !items[0].favorite } });
+  await m.invoke("update_item", { id: first.id, patch: { favorite: !first.favorite } });
   // A window long enough for the page to read, parse and draw the new list with either transport
   // (the old one's reads are not in the page's resource timings).
   let fetched = null;
