@@ -24,7 +24,7 @@ const sizes = (process.env.SIZES ?? "10000,100000").split(",").map(Number);
 const binaries = (process.env.TESSARY_BINARIES ?? process.env.TESSARY_BINARY).split(":");
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 // How long the page is watched after the change.
-const windowMs = (size) => Math.max(4000, size / 10);
+const windowMs = (size) => Math.max(5000, size / 4);
 const libraryFile = (size) => join(tmpdir(), `tessary-bench-library-${size}`, "items.json");
 
 if (!sizes.every((size) => existsSync(libraryFile(size)))) {
