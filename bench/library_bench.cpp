@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 
 #include "app/app_state.h"
@@ -119,9 +120,13 @@ void BM_ListItemsReply(benchmark::State& state) {
   const CommandContext ctx{app, app_state, runtime, "main"};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::optional<Result<Json>> reply;
-    handle_invoke(ctx, Invocation{"list_items", Json::object(), "main",
-                                  ReplyChannel([&](Result<Json> r) { reply = std::move(r); })});
+    // The command runs as a task: the reply is waited for.
+    std::promise<Result<Json>> sent;
+    std::future<Result<Json>> answer = sent.get_future();
+    handle_invoke(ctx,
+                  Invocation{"list_items", Json::object(), "main",
+                             ReplyChannel([&](Result<Json> r) { sent.set_value(std::move(r)); })});
+    std::optional<Result<Json>> reply = answer.get();
     const std::string* text = reply && *reply ? raw_json_text(**reply) : nullptr;
     bytes = text ? text->size() : 0;
     benchmark::DoNotOptimize(text);

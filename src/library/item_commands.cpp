@@ -42,9 +42,10 @@ Item* find_item(LibraryData& library, std::string_view id) {
 }
 
 Result<Json> list_items_command(const CommandContext& ctx, const Args&) {
-  // Written while the lock is held: writing the text costs less than copying every item first.
-  std::string text = item_list_reply_text(*ctx.state->library_store->lock());
-  return raw_json(std::move(text));
+  // The lock is held while the items' texts are gathered (only changed items are written again);
+  // the whole text is joined after it is released.
+  ItemListParts parts = item_list_parts(*ctx.state->library_store->lock());
+  return raw_json(item_list_text(parts));
 }
 
 Result<Json> update_item_command(const CommandContext& ctx, const Args& args) {

@@ -7,7 +7,7 @@ namespace tessary {
 namespace {
 
 constexpr CommandSpec kLibraryCommands[] = {
-    {"list_items", Runs::Main, list_items_command},
+    {"list_items", Runs::Async, list_items_command},
     {"library_info", Runs::Main, library_info_command},
     {"retry_item", Runs::Main, retry_item_command},
     {"delete_item", Runs::Main, delete_item_command},

@@ -7,6 +7,7 @@
 
 #include "library/collections.h"
 #include "library/item.h"
+#include "library/item_list_reply.h"
 #include "library/item_text_cache.h"
 #include "settings/settings.h"
 
@@ -31,6 +32,7 @@ struct LibraryData {
   FileLoad collections_file;
   FileLoad settings_file;
   ItemTextCache item_texts;  // the items' texts as last saved
+  ItemListTexts list_texts;  // the items' texts as last listed
 };
 
 }  // namespace tessary

@@ -1,7 +1,8 @@
 #pragma once
 // A web server on the loopback address that the pages' media player reads files from: the web
 // view plays video only from http: addresses, never from the program's own schemes. Every request
-// is answered by the same handler as the asset scheme.
+// is answered by the same handler as the asset scheme, but for the large command replies it keeps:
+// the web view reads a body from it several times faster than through a scheme of its own.
 #include <functional>
 #include <string>
 
@@ -21,6 +22,11 @@ class MediaServer {
   // The address a file's path is appended to: "http://127.0.0.1:<port>/<secret>". It holds the
   // run's secret: it goes to the program's own pages only, never to a log.
   virtual const std::string& base_url() const = 0;
+  // Keeps a large reply's JSON text for one read and gives the address it is read from:
+  // base_url() + "/.reply/<token>", the token new and unguessable. The first GET takes it; a token
+  // read once, dropped for newer replies or older than the time-out is unknown. The address goes to
+  // the program's own pages only.
+  virtual std::string keep_reply(std::string text) = 0;
 };
 
 }  // namespace tessary::platform

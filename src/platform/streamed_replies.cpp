@@ -6,7 +6,11 @@
 
 namespace tessary::platform {
 
-std::string StreamedReplies::put(std::string text) {
+void StreamedReplies::drop_expired(Clock::time_point now) {
+  while (!waiting_.empty() && now - waiting_.front().kept >= max_age_) waiting_.pop_front();
+}
+
+std::string StreamedReplies::put(std::string text, Clock::time_point now) {
   std::random_device device;
   std::string name;
   for (int i = 0; i < 4; ++i) {
@@ -14,18 +18,27 @@ std::string StreamedReplies::put(std::string text) {
     std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
     name += part;
   }
-  waiting_.emplace_back(name, std::move(text));
+  const std::lock_guard lock(mutex_);
+  drop_expired(now);
+  waiting_.push_back(Waiting{name, std::move(text), now});
   while (waiting_.size() > capacity_) waiting_.pop_front();
   return name;
 }
 
-std::optional<std::string> StreamedReplies::take(std::string_view name) {
+std::optional<std::string> StreamedReplies::take(std::string_view name, Clock::time_point now) {
+  const std::lock_guard lock(mutex_);
+  drop_expired(now);
   auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                         [&](const auto& entry) { return entry.first == name; });
+                         [&](const Waiting& entry) { return entry.name == name; });
   if (it == waiting_.end()) return std::nullopt;
-  std::string text = std::move(it->second);
+  std::string text = std::move(it->text);
   waiting_.erase(it);
   return text;
+}
+
+std::size_t StreamedReplies::size() const {
+  const std::lock_guard lock(mutex_);
+  return waiting_.size();
 }
 
 }  // namespace tessary::platform

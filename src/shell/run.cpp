@@ -16,6 +16,7 @@
 #include "library/capture.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
+#include "library/settings_migration.h"
 #include "platform/linux/appindicator_tray.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_app.h"
@@ -26,6 +27,7 @@
 #include "platform/linux/microhttpd_media_server.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/xdg_paths.h"
+#include "settings/settings_writer.h"
 #include "shell/app_context.h"
 #include "shell/close_rule.h"
 #include "shell/dispatcher.h"
@@ -101,14 +103,22 @@ AppContext build_context_on_own_thread() {
   return std::move(*job.context);
 }
 
-platform::SchemeResponse serve_page(const AppContext& context, const std::string& path) {
+platform::SchemeResponse serve_page(const AppContext& context, const std::string& path,
+                                    std::string_view reply_origin) {
   PageResponse page = resolve_page_asset(context.assets, path);
   platform::SchemeResponse response{page.status, page.content_type,
                                     std::string(page.body.begin(), page.body.end())};
   if (is_page_document(page.content_type)) {
-    response.headers.emplace_back("Content-Security-Policy", page_content_security_policy());
+    response.headers.emplace_back("Content-Security-Policy",
+                                  page_content_security_policy(reply_origin));
   }
   return response;
+}
+
+// "http://127.0.0.1:<port>" of the server's base address "http://127.0.0.1:<port>/<secret>".
+std::string origin_of(std::string_view base_url) {
+  constexpr std::string_view kScheme = "http://";
+  return std::string(base_url.substr(0, base_url.find('/', kScheme.size())));
 }
 
 platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std::string& path,
@@ -136,12 +146,27 @@ std::unique_ptr<platform::MediaServer> start_media_server(platform::AppHandle& a
   auto server = platform::start_microhttpd_media_server(
       [&app](const std::string& path, const std::string& range) {
         return serve_app_data_file(app, path, range);
-      });
+      },
+      std::string(platform::kPageOrigin));
   if (!server) {
     std::fprintf(stderr, "video will not play: %s\n", server.error().c_str());
     return nullptr;
   }
   return std::move(*server);
+}
+
+// The settings handed to a page with its bootstrap, as `get_settings` answers them: the library's
+// once it is loaded; before that (the main window is made first) settings.json read as the load
+// reads it. Null when the file cannot be read: the page then asks for them.
+Json bootstrap_settings(platform::AppHandle& app, const AppState* state) {
+  if (state) return settings_json(state->library_store->lock()->settings);
+  auto app_data = app.paths().app_data_dir();
+  if (!app_data) return Json();
+  bool unreadable = false;
+  Settings settings = load_settings_file(*app_data / "Library", &unreadable);
+  if (unreadable) return Json();
+  migrate_settings(settings);
+  return settings_json(settings);
 }
 
 // One instance per library. With a session bus a second start never gets here (it hands its URLs
@@ -203,15 +228,26 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
     on_global_shortcut(CommandContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
   });
 
-  app.register_scheme("tessary-app",
-                      [&context](const std::string& path) { return serve_page(context, path); });
+  // The media server also hands out the large command replies: the web view reads a body from it
+  // several times faster than through the program's own scheme, and off the window's thread.
+  const std::unique_ptr<platform::MediaServer> media_server = start_media_server(app);
+  const std::string media_base = media_server ? media_server->base_url() : "";
+  const std::string reply_origin = media_server ? origin_of(media_base) : "";
+  if (media_server) {
+    app.keep_large_reply = [server = media_server.get()](std::string text) {
+      return server->keep_reply(std::move(text));
+    };
+  }
+  app.register_scheme("tessary-app", [&context, &reply_origin](const std::string& path) {
+    return serve_page(context, path, reply_origin);
+  });
   app.register_scheme("tessary-asset", [&app](const std::string& path, const std::string& range) {
     return serve_app_data_file(app, path, range);
   });
-  const std::unique_ptr<platform::MediaServer> media_server = start_media_server(app);
-  const std::string media_base = media_server ? media_server->base_url() : "";
-  app.bootstrap_script = [&invoke_key, &media_base](const std::string& label) {
-    return page_bootstrap_script(invoke_key, label, media_base) + call_as_text_script();
+  app.bootstrap_script = [&](const std::string& label) {
+    return page_bootstrap_script(invoke_key, label, media_base,
+                                 bootstrap_settings(app, state.get())) +
+           call_as_text_script();
   };
   app.delivery_script = [](const std::string& event, const Json& payload) {
     return event_delivery_script(event, payload);

@@ -3,14 +3,16 @@
 // scripts and styles from the page build only (no inline script, no eval, no inline style: React
 // sets styles through CSSOM properties, which the policy does not govern); pictures from the page
 // build, the asset protocol, data: and https:; audio and video from the page build and the asset
-// protocol; fetches to those two only; no plugins, no <base>, no frames, no form submissions.
+// protocol; fetches to those two and to the loopback server's origin (`reply_origin`,
+// "http://127.0.0.1:<port>", where the large command replies are read; "" without one) only; no
+// plugins, no <base>, no frames, no form submissions.
 // WebDriver's injected scripts run under it as they are, so automation gets the same policy.
 #include <string>
 #include <string_view>
 
 namespace tessary {
 
-std::string page_content_security_policy();
+std::string page_content_security_policy(std::string_view reply_origin);
 
 // True for a response that is a page document (HTML), the responses that carry the policy.
 bool is_page_document(std::string_view content_type);

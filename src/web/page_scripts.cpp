@@ -24,11 +24,12 @@ std::string make_invoke_key() {
 }
 
 std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label,
-                                  std::string_view media_base) {
+                                  std::string_view media_base, const Json& settings) {
   Json info = Json::object();
   info["invokeKey"] = invoke_key;
   info["label"] = window_label;
   info["mediaBase"] = media_base;
+  if (!settings.is_null()) info["settings"] = settings;
   return fmt::format(
       "Object.defineProperty(window, \"__TESSARY__\", {{value: Object.freeze({}), "
       "writable: false, configurable: false}});",

@@ -12,10 +12,12 @@ namespace tessary {
 std::string make_invoke_key();
 
 // Injected at document start into the shell's own pages only:
-// `window.__TESSARY__ = {invokeKey, label, mediaBase}`. `media_base` is the address the pages'
-// video is read from (the loopback media server's base, "" when it did not start).
+// `window.__TESSARY__ = {invokeKey, label, mediaBase, settings}`. `media_base` is the address the
+// pages' video is read from (the loopback media server's base, "" when it did not start);
+// `settings` the settings as `get_settings` answers them when the window was made (null when they
+// were not known), which the page applies at once instead of asking first.
 std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label,
-                                  std::string_view media_base = "");
+                                  std::string_view media_base = "", const Json& settings = Json());
 
 // Injected at document start with the bootstrap: the page's message handler "tessary" posts each
 // call as JSON text (JSON.stringify walks any depth without recursing) instead of handing the

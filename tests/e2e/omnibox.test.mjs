@@ -143,7 +143,8 @@ test("a large item list reaches the page whole, in order, read from its address"
   );
   assert.ok(r.ok, r.error);
   assert.equal(r.value.read.length, 1);
-  assert.match(r.value.read[0], /^tessary-app:\/\/localhost\/\.reply\/[0-9a-f]{32}$/);
+  // From the shell's loopback server, under the run's secret and a token of its own.
+  assert.match(r.value.read[0], /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/\.reply\/[0-9a-f]{32}$/);
   assert.equal(r.value.again, false);
   const newestFirst = stored
     .map((item, n) => ({ item, n }))

@@ -34,6 +34,24 @@ std::string encode_component(std::string_view text) {
   return out;
 }
 
+// A request that the server must refuse with `status`, without giving away any of `kept`.
+struct Refused {
+  const char* what;
+  std::string path;
+  std::string host;
+  int status;
+};
+
+void expect_refused(httplib::Client& c, std::initializer_list<Refused> cases,
+                    std::initializer_list<std::string> kept) {
+  for (const Refused& k : cases) {
+    auto r = c.Get(k.path, {{"Host", k.host}});
+    ASSERT_TRUE(r) << k.what;
+    EXPECT_EQ(r->status, k.status) << k.what;
+    for (const std::string& body : kept) EXPECT_NE(r->body, body) << k.what;
+  }
+}
+
 // A server answering as the asset scheme does: files below the data folder only, by ranges.
 class MediaServerTest : public ::testing::Test {
  protected:
@@ -43,19 +61,20 @@ class MediaServerTest : public ::testing::Test {
     write_file_text(data_ / "Library" / "media" / "clip.mp4", bytes_);
     write_file_text(data_ / "Library" / "media" / "100%.txt", "percent");
     write_file_text(outside_ / "secret.txt", "outside");
-    auto started = platform::start_microhttpd_media_server([this](const std::string& path,
-                                                                  const std::string& range)
-                                                               -> platform::SchemeResponse {
-      auto file = resolve_asset_request(data_.path(), path);
-      if (!file) return {403, "text/plain", file.error()};
-      ByteRangeAnswer part = answer_byte_range(range, std::filesystem::file_size(*file));
-      platform::SchemeResponse answer{part.status, "video/mp4", {}, {}, std::move(part.headers)};
-      if (part.status == 416) return answer;
-      answer.file = file->string();
-      answer.file_offset = part.offset;
-      if (part.status == 206) answer.file_length = part.length;
-      return answer;
-    });
+    auto started = platform::start_microhttpd_media_server(
+        [this](const std::string& path, const std::string& range) -> platform::SchemeResponse {
+          auto file = resolve_asset_request(data_.path(), path);
+          if (!file) return {403, "text/plain", file.error()};
+          ByteRangeAnswer part = answer_byte_range(range, std::filesystem::file_size(*file));
+          platform::SchemeResponse answer{
+              part.status, "video/mp4", {}, {}, std::move(part.headers)};
+          if (part.status == 416) return answer;
+          answer.file = file->string();
+          answer.file_offset = part.offset;
+          if (part.status == 206) answer.file_length = part.length;
+          return answer;
+        },
+        "tessary-app://localhost");
     ASSERT_TRUE(started) << started.error();
     server_ = std::move(*started);
     std::smatch m;
@@ -138,41 +157,94 @@ TEST_F(MediaServerTest, RefusesWhatIsNotThePagesOwnRequest) {
   const std::string escape =
       "/" + secret_ + "/" +
       encode_component((data_ / ".." / outside_.path().filename() / "secret.txt").string());
-  struct Case {
-    const char* what;
-    std::string path;
-    std::string host;
-    int status;
-  } cases[] = {
-      {"wrong secret", path_of(data_ / "Library" / "media" / "clip.mp4", wrong_secret), host, 404},
-      {"secret cut short", path_of(data_ / "Library" / "media" / "clip.mp4", secret_.substr(1)),
-       host, 404},
-      {"no secret", "/" + encode_component((data_ / "Library" / "media" / "clip.mp4").string()),
-       host, 404},
-      {"a name for the address", clip(), "localhost:" + std::to_string(port_), 403},
-      {"another site's name", clip(), "rebind.example:" + std::to_string(port_), 403},
-      {"another port", clip(), "127.0.0.1:1", 403},
-      {"outside the data folder", outside, host, 403},
-      {"out through ..", escape, host, 403},
-  };
   auto c = client();
-  for (const Case& k : cases) {
-    auto r = c.Get(k.path, {{"Host", k.host}});
-    ASSERT_TRUE(r) << k.what;
-    EXPECT_EQ(r->status, k.status) << k.what;
-    EXPECT_NE(r->body, "outside") << k.what;
-    EXPECT_NE(r->body, bytes_) << k.what;
-  }
+  expect_refused(
+      c,
+      {
+          {"wrong secret", path_of(data_ / "Library" / "media" / "clip.mp4", wrong_secret), host,
+           404},
+          {"secret cut short", path_of(data_ / "Library" / "media" / "clip.mp4", secret_.substr(1)),
+           host, 404},
+          {"no secret", "/" + encode_component((data_ / "Library" / "media" / "clip.mp4").string()),
+           host, 404},
+          {"a name for the address", clip(), "localhost:" + std::to_string(port_), 403},
+          {"another site's name", clip(), "rebind.example:" + std::to_string(port_), 403},
+          {"another port", clip(), "127.0.0.1:1", 403},
+          {"outside the data folder", outside, host, 403},
+          {"out through ..", escape, host, 403},
+      },
+      {"outside", bytes_});
   auto post = c.Post(clip(), "x", "text/plain");
   ASSERT_TRUE(post);
   EXPECT_EQ(post->status, 405);
   EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD");
 }
 
+// The path of a kept reply's address, below the server.
+std::string reply_path(const std::string& address, int port) {
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  EXPECT_TRUE(address.starts_with(origin + "/")) << address;
+  return address.substr(origin.size());
+}
+
+TEST_F(MediaServerTest, AKeptReplyIsReadOnceByThePageOrigin) {
+  const std::string text = R"([{"id":"a"}])";
+  const std::string path = reply_path(server_->keep_reply(text), port_);
+  EXPECT_TRUE(path.starts_with("/" + secret_ + "/.reply/")) << path;
+  auto c = client();
+  // A HEAD neither reads it nor uses it up.
+  auto head = c.Head(path);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 405);
+  EXPECT_EQ(head->get_header_value("Allow"), "GET");
+
+  auto first = c.Get(path, {{"Origin", "tessary-app://localhost"}});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(first->body, text);
+  EXPECT_EQ(first->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(first->get_header_value("Access-Control-Allow-Origin"), "tessary-app://localhost");
+
+  auto again = c.Get(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 404);
+  EXPECT_NE(again->body, text);
+}
+
+TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
+  const std::string text = R"([{"id":"kept"}])";
+  const std::string host = "127.0.0.1:" + std::to_string(port_);
+  std::string wrong_secret = secret_;
+  wrong_secret.back() = wrong_secret.back() == '0' ? '1' : '0';
+  const std::string kept = reply_path(server_->keep_reply(text), port_);
+  const std::string token = kept.substr(kept.rfind('/') + 1);
+  auto c = client();
+  expect_refused(
+      c,
+      {
+          {"unknown token", "/" + secret_ + "/.reply/" + std::string(token.size(), '0'), host, 404},
+          {"token cut short", kept.substr(0, kept.size() - 1), host, 404},
+          {"no token", "/" + secret_ + "/.reply/", host, 404},
+          {"wrong secret", "/" + wrong_secret + "/.reply/" + token, host, 404},
+          {"no secret", "/.reply/" + token, host, 404},
+          {"a name for the address", kept, "localhost:" + std::to_string(port_), 403},
+          {"another site's name", kept, "rebind.example:" + std::to_string(port_), 403},
+      },
+      {text});
+  auto post = c.Post(kept, "x", "text/plain");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 405);
+  // None of those used it up: the page's own request still reads it.
+  auto own = c.Get(kept);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->body, text);
+}
+
 TEST(MediaServerSecret, EachServerHasItsOwn) {
   auto handler = [](const std::string&, const std::string&) { return platform::SchemeResponse{}; };
-  auto a = platform::start_microhttpd_media_server(handler);
-  auto b = platform::start_microhttpd_media_server(handler);
+  auto a = platform::start_microhttpd_media_server(handler, "tessary-app://localhost");
+  auto b = platform::start_microhttpd_media_server(handler, "tessary-app://localhost");
   ASSERT_TRUE(a && b);
   const std::string& x = (*a)->base_url();
   const std::string& y = (*b)->base_url();

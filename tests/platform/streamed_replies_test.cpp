@@ -32,5 +32,19 @@ TEST(StreamedReplies, UnfetchedRepliesBeyondTheCapacityDropTheOldest) {
   EXPECT_EQ(replies.take(newest), "c");
 }
 
+TEST(StreamedReplies, AReplyNotFetchedInTimeIsGone) {
+  using namespace std::chrono_literals;
+  StreamedReplies replies(8, 30s);
+  const auto start = StreamedReplies::Clock::now();
+  const std::string late = replies.put("late", start);
+  const std::string soon = replies.put("soon", start + 10s);
+  EXPECT_EQ(replies.take(soon, start + 39s), "soon");
+  EXPECT_EQ(replies.take(late, start + 30s), std::nullopt);
+  const std::string dropped = replies.put("dropped", start + 40s);
+  replies.put("newer", start + 80s);
+  EXPECT_EQ(replies.size(), 1u);  // expired ones go when a new one comes
+  EXPECT_EQ(replies.take(dropped, start + 80s), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tessary::platform

@@ -28,7 +28,7 @@ Directives directives(const std::string& policy) {
 }
 
 TEST(ContentSecurityPolicyTest, PagesGetScriptsAndStylesFromTheirOwnBuildOnly) {
-  const Directives d = directives(page_content_security_policy());
+  const Directives d = directives(page_content_security_policy("http://127.0.0.1:41234"));
   const std::set<std::string> self{"'self'"};
   const std::set<std::string> none{"'none'"};
   EXPECT_EQ(d.at("default-src"), self);
@@ -39,10 +39,17 @@ TEST(ContentSecurityPolicyTest, PagesGetScriptsAndStylesFromTheirOwnBuildOnly) {
   // Video also comes from the loopback media server, on whatever port it was given.
   EXPECT_EQ(d.at("media-src"),
             (std::set<std::string>{"'self'", "tessary-asset:", "http://127.0.0.1:*"}));
-  EXPECT_EQ(d.at("connect-src"), (std::set<std::string>{"'self'", "tessary-asset:"}));
+  // Large replies are read from that server's one origin, port included, and from nowhere else.
+  EXPECT_EQ(d.at("connect-src"),
+            (std::set<std::string>{"'self'", "tessary-asset:", "http://127.0.0.1:41234"}));
   EXPECT_EQ(d.at("object-src"), none);
   EXPECT_EQ(d.at("base-uri"), none);
   EXPECT_EQ(d.at("frame-src"), none);
+}
+
+TEST(ContentSecurityPolicyTest, WithoutTheLoopbackServerFetchesStayWithThePageAndAssets) {
+  EXPECT_EQ(directives(page_content_security_policy("")).at("connect-src"),
+            (std::set<std::string>{"'self'", "tessary-asset:"}));
 }
 
 TEST(ContentSecurityPolicyTest, OnlyHtmlIsAPageDocument) {

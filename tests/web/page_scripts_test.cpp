@@ -23,6 +23,10 @@ TEST(PageScripts, CarryValuesAsJson) {
             "Object.defineProperty(window, \"__TESSARY__\", {value: "
             "Object.freeze({\"invokeKey\":\"k\\\"</script>\",\"label\":\"main\","
             "\"mediaBase\":\"http://127.0.0.1:8080/s\"}), writable: false, configurable: false});");
+  EXPECT_EQ(page_bootstrap_script("k", "main", "", Json{{"language", "en"}}),
+            "Object.defineProperty(window, \"__TESSARY__\", {value: "
+            "Object.freeze({\"invokeKey\":\"k\",\"label\":\"main\",\"mediaBase\":\"\","
+            "\"settings\":{\"language\":\"en\"}}), writable: false, configurable: false});");
   EXPECT_EQ(event_delivery_script("notice", "已保存\"');"),
             "window.__TESSARY_DELIVER__ && "
             "window.__TESSARY_DELIVER__({\"event\":\"notice\",\"payload\":\"已保存\\\"');\"});");

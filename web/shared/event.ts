@@ -3,7 +3,8 @@
 //
 // A call is posted to the native message handler "tessary" as {key, cmd, args}; the handler answers
 // with the command's value or rejects with one error text. The native side injects
-// `window.__TESSARY__ = {invokeKey, label, mediaBase}` into its own pages before any script runs,
+// `window.__TESSARY__ = {invokeKey, label, mediaBase, settings}` into its own pages before any
+// script runs,
 // and delivers events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
 
 export interface TessaryPageInfo {
@@ -11,6 +12,8 @@ export interface TessaryPageInfo {
   label: string;
   /** The shell's loopback media server ("http://127.0.0.1:<port>/<secret>"); "" without one. */
   mediaBase?: string;
+  /** The settings as `get_settings` answered them when the window was made; absent when unknown. */
+  settings?: unknown;
 }
 
 export interface TessaryEvent<T = unknown> {
@@ -35,7 +38,8 @@ interface StreamedReply {
 interface NativeHandler {
   // Resolves with the reply as JSON text: a JavaScript value handed across by the engine would
   // lose the key order of objects, which the replies keep. A large reply comes as the address of
-  // its text instead, which the web view streams to the page without holding up the window.
+  // its text instead (on the shell's loopback server), read once by a fetch that does not hold up
+  // the window.
   postMessage(message: NativeCall): Promise<string | StreamedReply>;
 }
 
@@ -73,17 +77,19 @@ export async function invoke<T = unknown>(
   let reply: string | StreamedReply;
   try {
     reply = await handler.postMessage({ key, cmd, args });
-    if (typeof reply !== "string") reply = await streamedText(reply);
+    if (typeof reply !== "string") return (await streamedValue(reply)) as T;
   } catch (error) {
     throw errorText(error);
   }
   return JSON.parse(reply) as T;
 }
 
-async function streamedText(reply: StreamedReply): Promise<string> {
+// The body is decoded and parsed by the engine as it arrives, off the page's main thread, which
+// then only takes the finished value.
+async function streamedValue(reply: StreamedReply): Promise<unknown> {
   const response = await fetch(reply.stream, { cache: "no-store" });
   if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return response.text();
+  return response.json();
 }
 
 // Handlers by event name, each under a local number of its own.

@@ -1,9 +1,11 @@
 #pragma once
 // A media server for tests that opens no socket: a fixed base address, and requests made by
-// calling `get` with a full URL, answered by the handler as the real server would.
+// calling `get` with a full URL, answered by the handler as the real server would, or with a kept
+// reply once.
 #include <string>
 
 #include "platform/media_server.h"
+#include "platform/streamed_replies.h"
 
 namespace tessary::platform {
 
@@ -12,13 +14,16 @@ class FakeMediaServer final : public MediaServer {
   explicit FakeMediaServer(MediaHandler handler);
 
   const std::string& base_url() const override { return base_url_; }
+  std::string keep_reply(std::string text) override;
 
-  // A URL under the base gets the handler's answer for the path after it; any other URL 404.
-  SchemeResponse get(const std::string& url, const std::string& range = "") const;
+  // A URL under the base gets the handler's answer for the path after it, or the kept reply it
+  // names; any other URL 404.
+  SchemeResponse get(const std::string& url, const std::string& range = "");
 
  private:
   MediaHandler handler_;
   std::string base_url_ = "http://127.0.0.1:1/fake-media";
+  StreamedReplies replies_;
 };
 
 }  // namespace tessary::platform

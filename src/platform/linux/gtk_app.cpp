@@ -547,6 +547,7 @@ GtkWindow* LinuxApp::gtk_window(const std::string& label) const {
 }
 
 std::string LinuxApp::keep_streamed_reply(std::string text) {
+  if (keep_large_reply) return keep_large_reply(std::move(text));
   return std::string(kPageOrigin) + std::string(kStreamedReplyPath) +
          streamed_replies_.put(std::move(text));
 }

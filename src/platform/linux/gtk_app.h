@@ -70,6 +70,8 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   // script that delivers one event to a page.
   std::function<std::string(const std::string& label)> bootstrap_script;
   std::function<std::string(const std::string& event, const Json& payload)> delivery_script;
+  // Where a large reply is kept for its page to read; gives the address. Unset: the page origin.
+  std::function<std::string(std::string text)> keep_large_reply;
   // Returns true when the close may proceed.
   std::function<bool(const std::string& label)> on_close_requested;
   std::function<void(const std::string& label)> on_window_destroyed;

@@ -13,9 +13,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "common/ascii.h"
+#include "platform/streamed_replies.h"
 
 namespace tessary::platform {
 namespace {
@@ -80,12 +82,12 @@ MHD_Response* text_response(std::string_view text) {
                                          MHD_RESPMEM_MUST_COPY);
 }
 
-MHD_Result send_text(MHD_Connection* connection, unsigned status, std::string_view text) {
+MHD_Result send_text(MHD_Connection* connection, unsigned status, std::string_view text,
+                     const char* allow = "GET, HEAD") {
   MHD_Response* response = text_response(text);
   if (!response) return MHD_NO;
   MHD_add_response_header(response, "Content-Type", "text/plain");
-  if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
-    MHD_add_response_header(response, "Allow", "GET, HEAD");
+  if (status == MHD_HTTP_METHOD_NOT_ALLOWED) MHD_add_response_header(response, "Allow", allow);
   const MHD_Result queued = MHD_queue_response(connection, status, response);
   MHD_destroy_response(response);
   return queued;
@@ -113,10 +115,21 @@ MHD_Result send_answer(MHD_Connection* connection, SchemeResponse answer) {
   return queued;
 }
 
+// A kept reply's text, handed to the server without a copy and freed once it is sent.
+MHD_Response* reply_response(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+      owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); }, owned);
+  if (!response) delete owned;
+  return response;
+}
+
 class MicrohttpdMediaServer final : public MediaServer {
  public:
-  MicrohttpdMediaServer(MediaHandler handler, std::string secret)
-      : handler_(std::move(handler)), secret_(std::move(secret)) {}
+  MicrohttpdMediaServer(MediaHandler handler, std::string secret, std::string page_origin)
+      : handler_(std::move(handler)),
+        secret_(std::move(secret)),
+        page_origin_(std::move(page_origin)) {}
 
   ~MicrohttpdMediaServer() override {
     if (daemon_) MHD_stop_daemon(daemon_);
@@ -143,6 +156,10 @@ class MicrohttpdMediaServer final : public MediaServer {
 
   const std::string& base_url() const override { return base_url_; }
 
+  std::string keep_reply(std::string text) override {
+    return base_url_ + std::string(kStreamedReplyPath) + replies_.put(std::move(text));
+  }
+
  private:
   static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url,
                                const char* method, const char*, const char*, size_t*, void**) {
@@ -164,6 +181,7 @@ class MicrohttpdMediaServer final : public MediaServer {
     const std::string_view given = url.substr(0, slash);
     if (!same_secret(given, secret_)) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
     const std::string path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
+    if (path.starts_with(kStreamedReplyPath)) return send_reply(connection, path, method);
     const char* range = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Range");
     SchemeResponse reply;
     try {
@@ -174,8 +192,27 @@ class MicrohttpdMediaServer final : public MediaServer {
     return send_answer(connection, std::move(reply));
   }
 
+  // A kept reply, to a GET only: a HEAD would learn that the token is good without taking it.
+  MHD_Result send_reply(MHD_Connection* connection, std::string_view path,
+                        std::string_view method) {
+    if (method != MHD_HTTP_METHOD_GET)
+      return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
+    std::optional<std::string> text = replies_.take(path.substr(kStreamedReplyPath.size()));
+    if (!text) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
+    MHD_Response* response = reply_response(std::move(*text));
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, "Content-Type", "application/json; charset=utf-8");
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "Access-Control-Allow-Origin", page_origin_.c_str());
+    const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
   MediaHandler handler_;
   std::string secret_;
+  std::string page_origin_;
+  StreamedReplies replies_;
   std::string host_;
   std::string base_url_;
   std::atomic<bool> ready_ = false;
@@ -184,10 +221,12 @@ class MicrohttpdMediaServer final : public MediaServer {
 
 }  // namespace
 
-Result<std::unique_ptr<MediaServer>> start_microhttpd_media_server(MediaHandler handler) {
+Result<std::unique_ptr<MediaServer>> start_microhttpd_media_server(MediaHandler handler,
+                                                                   std::string page_origin) {
   auto secret = random_secret();
   if (!secret) return fail(secret.error());
-  auto server = std::make_unique<MicrohttpdMediaServer>(std::move(handler), std::move(*secret));
+  auto server = std::make_unique<MicrohttpdMediaServer>(std::move(handler), std::move(*secret),
+                                                        std::move(page_origin));
   if (auto started = server->start(); !started) return fail(started.error());
   return server;
 }

@@ -9,11 +9,18 @@ function use_library_read<T>(read: () => Promise<T>, initial: T): T {
   const [value, setValue] = useState<T>(initial);
   useEffect(() => {
     let mounted = true;
+    // Reads may end out of order (a large reply is read on its own): a reply older than the one
+    // already shown is dropped.
+    let started = 0;
+    let shown = 0;
     // A failed read keeps the last value; the next "library-changed" tries again.
     const load = () => {
+      const number = ++started;
       read().then(
         (reply) => {
-          if (mounted) setValue(reply);
+          if (!mounted || number < shown) return;
+          shown = number;
+          setValue(reply);
         },
         (error) => console.error(error),
       );

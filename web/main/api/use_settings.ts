@@ -34,6 +34,15 @@ function apply_theme(services: SettingsServices, settings: Settings): void {
   );
 }
 
+function bootstrap_settings(): Settings | null {
+  const given = window.__TESSARY__?.settings;
+  return given && typeof given === "object" ? (given as Settings) : null;
+}
+
+function same_settings(a: Settings, b: Settings): boolean {
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
 export function use_settings(
   onToast: ToastFn | undefined,
   services: SettingsServices,
@@ -52,6 +61,17 @@ export function use_settings(
     setSettings(next);
   }, []);
 
+  const apply = useCallback(
+    (loaded: Settings) => {
+      const { services } = latest.current;
+      services.set_ui_language(loaded.language);
+      localize_tray(services.is_english()).catch(() => {});
+      apply_theme(services, loaded);
+      show(loaded);
+    },
+    [show],
+  );
+
   const load = useCallback(async () => {
     let loaded: Settings;
     try {
@@ -60,15 +80,17 @@ export function use_settings(
       return; // a failed load leaves the settings as they were
     }
     if (!mounted.current) return;
-    const { services } = latest.current;
-    services.set_ui_language(loaded.language);
-    localize_tray(services.is_english()).catch(() => {});
-    apply_theme(services, loaded);
-    show(loaded);
-  }, [show]);
+    // The same settings as those applied already (those of the bootstrap) are not applied again.
+    if (current.current && same_settings(current.current, loaded)) return;
+    apply(loaded);
+  }, [apply]);
 
   useEffect(() => {
     mounted.current = true;
+    // The settings the shell handed over with the page apply at once; they are read again all the
+    // same, since a page loaded again after its process ended gets those of the window's start.
+    const given = bootstrap_settings();
+    if (given && !current.current) apply(given);
     void load();
     const subscription = on_settings_changed(() => void load());
     subscription.catch((error) => console.error(error));

@@ -1,5 +1,5 @@
 // The main page's frame: sidebar, header, content area and toast, and the state the views share.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useMemo, useState } from "react";
 import { end_subscription, on_notice, on_open_item } from "../api/events";
 import { use_items } from "../api/library_sources";
 import { use_settings, type SettingsServices } from "../api/use_settings";
@@ -17,9 +17,16 @@ import { use_shortcuts, type ShortcutAction } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { use_toast } from "./use_toast";
 import type { ChipId } from "../views/item_filters";
-import { SettingsView } from "../settings/SettingsView";
-import { InsightsView } from "../views/InsightsView";
 import { LibraryView } from "../views/LibraryView";
+
+// The home and settings views are chunks of their own, loaded when first shown: the page's frame
+// draws without waiting for them.
+const InsightsView = lazy(() =>
+  import("../views/InsightsView").then((m) => ({ default: m.InsightsView })),
+);
+const SettingsView = lazy(() =>
+  import("../settings/SettingsView").then((m) => ({ default: m.SettingsView })),
+);
 
 const settings_services: SettingsServices = {
   set_ui_language,
@@ -117,39 +124,41 @@ export function AppShell() {
           count={count_text(page, listed.length)}
         />
         <div className="content" data-page={page}>
-          {page === "insights" && (
-            <InsightsView
-              items={items}
-              onOpen={(id) => {
-                setSelected(id);
-                open_scope(whole_library);
-              }}
-              onToast={show_toast}
-            />
-          )}
-          {(page === "library" || page === "favorites") && settings && (
-            <LibraryView
-              items={listed}
-              allItems={items}
-              favoritesOnly={page === "favorites"}
-              query={query}
-              filter={chip}
-              onFilter={setChip}
-              presentation={
-                page === "library" && scope.kind === "all" && query === ""
-                  ? settings.presentation
-                  : "waterfall"
-              }
-              onOpenFolder={(name) => open_scope({ kind: "folder", name })}
-              selected={selected}
-              onSelect={setSelected}
-              onToast={show_toast}
-              settings={settings}
-            />
-          )}
-          {page === "settings" && settings && (
-            <SettingsView settings={settings} update={update} onToast={show_toast} />
-          )}
+          <Suspense fallback={null}>
+            {page === "insights" && (
+              <InsightsView
+                items={items}
+                onOpen={(id) => {
+                  setSelected(id);
+                  open_scope(whole_library);
+                }}
+                onToast={show_toast}
+              />
+            )}
+            {(page === "library" || page === "favorites") && settings && (
+              <LibraryView
+                items={listed}
+                allItems={items}
+                favoritesOnly={page === "favorites"}
+                query={query}
+                filter={chip}
+                onFilter={setChip}
+                presentation={
+                  page === "library" && scope.kind === "all" && query === ""
+                    ? settings.presentation
+                    : "waterfall"
+                }
+                onOpenFolder={(name) => open_scope({ kind: "folder", name })}
+                selected={selected}
+                onSelect={setSelected}
+                onToast={show_toast}
+                settings={settings}
+              />
+            )}
+            {page === "settings" && settings && (
+              <SettingsView settings={settings} update={update} onToast={show_toast} />
+            )}
+          </Suspense>
         </div>
       </main>
       {toast !== null && <div className="toast">{toast}</div>}

@@ -80,3 +80,22 @@ it("one library-changed reads both sources once each", async () => {
   await settle();
   expect([count("list_items"), count("library_info")]).toEqual([3, 3]);
 });
+
+it("a list read that ends after a later one does not replace the newer list", async () => {
+  const pending: ((text: string) => void)[] = [];
+  shell.postMessage.mockImplementation(async (message) => {
+    shell.calls.push(message);
+    if (message.cmd !== "list_items") return "1";
+    return new Promise<string>((resolve) => pending.push(resolve));
+  });
+  const { result } = mount(use_items);
+  await settle();
+  deliver("library-changed");
+  await settle();
+  expect(pending).toHaveLength(2);
+  pending[1](JSON.stringify([{ id: "new" }, { id: "a" }]));
+  await settle();
+  pending[0](JSON.stringify([{ id: "a" }]));
+  await settle();
+  expect(result.current).toEqual([{ id: "new" }, { id: "a" }]);
+});

@@ -94,6 +94,36 @@ describe("use_settings", () => {
     });
   });
 
+  it("takes the settings handed over with the page before any reply, applied once", async () => {
+    window.__TESSARY__ = { ...window.__TESSARY__!, settings: stored };
+    let answer = (_text: string) => {};
+    let asked = false;
+    const handler = window.webkit!.messageHandlers!.tessary!;
+    const post = handler.postMessage;
+    handler.postMessage = async (message) => {
+      if (message.cmd !== "get_settings") return post(message);
+      asked = true;
+      return new Promise<string>((resolve) => (answer = resolve));
+    };
+    const { result } = mount();
+    expect(result.current[0]).toEqual(stored);
+    expect(log).toEqual(["language zh-Hans", "theme light "]);
+    // Read again all the same: the same settings change nothing, newer ones apply.
+    answer(JSON.stringify(stored));
+    await settle();
+    expect(log).toEqual(["language zh-Hans", "theme light "]);
+    expect(asked).toBe(true);
+  });
+
+  it("applies newer settings read after those handed over with the page", async () => {
+    window.__TESSARY__ = { ...window.__TESSARY__!, settings: stored };
+    shell.answers.set("get_settings", { value: { ...stored, appearance: "dark" } });
+    const { result } = mount();
+    await settle();
+    expect(result.current[0]).toEqual({ ...stored, appearance: "dark" });
+    expect(log).toEqual(["language zh-Hans", "theme light ", "language zh-Hans", "theme dark "]);
+  });
+
   it("does nothing on update before the settings arrive, and after a failed load", async () => {
     shell.answers.set("get_settings", { error: "boom" });
     const view = mount();

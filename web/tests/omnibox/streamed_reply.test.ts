@@ -19,7 +19,7 @@ describe("a large reply read from its address", () => {
   }
 
   it("resolves with the parsed text, keys in their order", async () => {
-    const address = "tessary-app://localhost/.reply/abc";
+    const address = "http://127.0.0.1:41234/0123abcd/.reply/abc";
     const body = '[{"id":"b","url":"","title":"标题"},{"id":"a"}]';
     const fetched = shell_answering_with(address, body);
     const items = await invoke<Record<string, unknown>[]>("list_items");
@@ -29,7 +29,7 @@ describe("a large reply read from its address", () => {
   });
 
   it("rejects with a text when the address answers nothing", async () => {
-    shell_answering_with("tessary-app://localhost/.reply/gone", "", 404);
+    shell_answering_with("http://127.0.0.1:41234/0123abcd/.reply/gone", "", 404);
     await expect(invoke("list_items")).rejects.toBeTypeOf("string");
   });
 });

@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, expect, it } from "vitest";
+import { afterEach, expect, it, vi } from "vitest";
 import { settle } from "../foundations/render_hook";
 import { mount_shell, press } from "../shell/mount_shell";
 import { make_settings } from "./fixtures";
@@ -21,7 +21,8 @@ it("opens the settings page on the general section at every visit", async () => 
   press(",", { ctrlKey: true });
   await settle();
   const active = () => page.container.querySelector(".settings-nav-item.active")?.textContent;
-  expect(active()).toBe("通用");
+  // The settings view is loaded when first shown.
+  await vi.waitFor(() => expect(active()).toBe("通用"), { timeout: 10_000 });
   const about = [...page.container.querySelectorAll<HTMLButtonElement>(".settings-nav-item")].at(-1)!;
   act(() => about.click());
   expect(active()).toBe("关于 Tessary");

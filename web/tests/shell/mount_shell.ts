@@ -8,6 +8,10 @@ import { installFakeShell } from "../fake-shell";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
+// The views the shell loads when first shown, loaded here once: a test's settle() then finds them
+// in place however long the first load takes on a busy machine.
+await Promise.all([import("../../main/views/InsightsView"), import("../../main/settings/SettingsView")]);
+
 export function item(id: string, collection: string, favorite = false): Item {
   return {
     id,

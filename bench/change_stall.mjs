@@ -1,0 +1,137 @@
+// What one change costs the page of a large library, in the real program under Xvfb: the page
+// re-reads the whole list after every "library-changed", so one `update_item` is followed by a
+// `list_items` and its reply. The figures, each beside the same figures of the other binaries
+// measured in turns in the same run:
+//   - the page's longest main-thread stall in a window after the change long enough for the new
+//     list to be read and drawn (a 0 ms timer chain in the page: the longest gap between two of its
+//     ticks), and the time it is busy (the sum of the gaps over 50 ms);
+//   - the slowest answer of a command sent meanwhile (`random_item`, every 25 ms: it goes through
+//     the window thread and the library's lock, as an edit does);
+//   - start-up to page ready with the library, beside the same program's start-up with an empty
+//     library.
+// The libraries are library_bench's synthetic ones (written by BM_ListItemsReply into tmp).
+//
+// Usage: DISPLAY=... TESSARY_BINARIES=new:old LIBRARY_BENCH=build/bench/library_bench \
+//        [SIZES=10000,100000] node bench/change_stall.mjs [rounds]
+import { execFileSync } from "node:child_process";
+import { copyFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
+
+const rounds = Number(process.argv[2] ?? 3);
+const sizes = (process.env.SIZES ?? "10000,100000").split(",").map(Number);
+const binaries = (process.env.TESSARY_BINARIES ?? process.env.TESSARY_BINARY).split(":");
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+// How long the page is watched after the change.
+const windowMs = (size) => Math.max(5000, size / 4);
+const libraryFile = (size) => join(tmpdir(), `tessary-bench-library-${size}`, "items.json");
+
+if (!sizes.every((size) => existsSync(libraryFile(size)))) {
+  execFileSync(process.env.LIBRARY_BENCH ?? "build/bench/library_bench", [
+    "--benchmark_filter=BM_ListItemsReply",
+    "--benchmark_min_time=0.01",
+  ]);
+}
+
+// Launches the program with the library of `size` items (0: none); resolves with the session and
+// the time from launch until the page marks itself ready.
+async function launch(binary, size) {
+  const home = makeHome({
+    settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, clipboardMode: "off" },
+  });
+  if (size) copyFileSync(libraryFile(size), join(home.library, "items.json"));
+  const launchFile = `${home.home}/launch`;
+  writeFileSync(home.launcher, `#!/bin/sh\necho "$(date +%s%N)" > "${launchFile}"\nexec "${binary}" "$@"\n`);
+  const session = await Session.start({ home });
+  await session.cmd("POST", "/timeouts", { script: 180000 });
+  const readyAt = await waitFor(
+    async () =>
+      (
+        await session.run(
+          `return document.readyState === "complete" && document.documentElement.dataset.ready === "1" ? performance.timeOrigin + performance.now() : null;`,
+        )
+      ).value,
+    { interval: 5, timeout: 120000, what: "the main page" },
+  );
+  const launchMs = Number(BigInt(readFileSync(launchFile, "utf8").trim()) / 1000n) / 1000;
+  return { session, ready: readyAt - launchMs };
+}
+
+const change_script = `
+  const m = await import(args[0]);
+  // The page's own first read of the list has ended before the change; the item to change is
+  // taken from this read, before the page is watched.
+  const items = await m.invoke("list_items");
+  const first = { id: items[0].id, favorite: items[0].favorite };
+  items.length = 0;
+  await new Promise((r) => setTimeout(r, 1000));
+  const reads = () => performance.getEntriesByType("resource").filter((e) => e.name.includes("/.reply/")).length;
+  const before = reads();
+  const gaps = [];
+  const answers = [];
+  let last = performance.now();
+  let running = true;
+  const tick = () => {
+    const now = performance.now();
+    gaps.push(now - last);
+    last = now;
+    if (running) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+  const probe = setInterval(() => {
+    const sent = performance.now();
+    m.invoke("random_item").then(() => answers.push(performance.now() - sent));
+  }, 25);
+  const start = performance.now();
+  await m.invoke("update_item", { id: first.id, patch: { favorite: !first.favorite } });
+  // A window long enough for the page to read, parse and draw the new list with either transport
+  // (the old one's reads are not in the page's resource timings).
+  let fetched = null;
+  while (performance.now() - start < args[1]) {
+    if (fetched === null && reads() > before) fetched = performance.now() - start;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  running = false;
+  clearInterval(probe);
+  await new Promise((r) => setTimeout(r, 200));
+  return {
+    longest: Math.max(...gaps),
+    busy: gaps.filter((g) => g > 50).reduce((a, b) => a + b, 0),
+    slowestAnswer: Math.max(...answers),
+    answers: answers.length,
+    fetched,
+  };`;
+
+async function measure(binary, size) {
+  const empty = await launch(binary, 0);
+  await empty.session.stop();
+  const full = await launch(binary, size);
+  try {
+    const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size));
+    if (!r.ok) throw new Error(r.error);
+    return { ...r.value, ready: full.ready, emptyReady: empty.ready };
+  } finally {
+    await full.session.stop();
+  }
+}
+
+for (const size of sizes) {
+  const results = binaries.map(() => []);
+  for (let i = 0; i < rounds; i++)
+    for (const [n, binary] of binaries.entries()) {
+      results[n].push(await measure(binary, size));
+      console.error(`${size} items, round ${i + 1}: ${binary}: ${JSON.stringify(results[n].at(-1))}`);
+    }
+  console.log(`${size} items, one update_item (medians of ${rounds}):`);
+  for (const [n, binary] of binaries.entries()) {
+    const rs = results[n];
+    const f = (key) => `${median(rs.map((r) => r[key] ?? NaN)).toFixed(0)} ms`;
+    const ratio = median(rs.map((r) => r.ready / r.emptyReady));
+    console.log(
+      `  ${binary}: page's longest stall ${f("longest")}, busy ${f("busy")}; ` +
+        `slowest command meanwhile ${f("slowestAnswer")}; list read after ${f("fetched")}; ` +
+        `ready ${f("ready")} against ${f("emptyReady")} empty (${ratio.toFixed(2)}×)`,
+    );
+  }
+}
