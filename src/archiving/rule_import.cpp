@@ -88,7 +88,7 @@ void add_sites(UserSites& user, Rules& document) {
   for (std::size_t i = 0; i < document.raw_sites.size(); ++i) {
     if (last_of_id.at(id_key(document.raw_sites[i])) != i) continue;
     merged.raw.push_back(std::move(document.raw_sites[i]));
-    merged.sites.push_back(document.sites[i]);
+    merged.sites.push_back(std::move(document.sites[i]));
   }
   user = std::move(merged);
 }
