@@ -12,6 +12,7 @@
 #include "app/keyed_lane.h"
 #include "common/guarded.h"
 #include "common/notify.h"
+#include "common/snapshot_cell.h"
 
 namespace tessary {
 
@@ -20,7 +21,8 @@ class LibraryStore;  // library/library_store.h
 struct Rules;        // archiving/rules.h
 struct SyncStatus;   // sync/sync_status.h
 
-using SiteRules = Guarded<Rules, std::shared_mutex>;
+// Archive tasks read a snapshot of the rules; rule commands swap in a new set without waiting.
+using SiteRules = SnapshotCell<Rules>;
 
 // How many links are archived at once; more wait their turn on the archive lane.
 inline constexpr unsigned kArchiveLaneWidth = 4;

@@ -63,6 +63,9 @@ Result<PetInfo> import_pet(const fs::path& path) {
   auto sprite_sheet = read_pet_pack_entry(*archive, entries->sprite_sheet, kSpriteSheetLimit);
   if (!sprite_sheet) return fail(sprite_sheet.error());
   if (auto frame = check_sprite_sheet(*sprite_sheet); !frame) return fail(frame.error());
+  if (auto decoded = check_sprite_sheet_decodes(*sprite_sheet); !decoded) {
+    return fail(decoded.error());
+  }
   return install(*pet_json, *sprite_sheet, *pets);
 }
 

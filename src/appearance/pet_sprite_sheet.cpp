@@ -1,5 +1,7 @@
 #include "appearance/pet_sprite_sheet.h"
 
+#include <webp/decode.h>
+
 #include <optional>
 #include <string>
 
@@ -53,6 +55,19 @@ Result<FrameSize> check_sprite_sheet(std::string_view bytes) {
   };
   if (!fits(size->width, 8) || !fits(size->height, 9)) return refuse(kBadGrid);
   return FrameSize{size->width / 8, size->height / 9};
+}
+
+Result<void> check_sprite_sheet_decodes(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(data, bytes.size(), &features) != VP8_STATUS_OK) return fail(std::string(kNotWebp));
+  if (features.has_animation) return {};
+  int width = 0;
+  int height = 0;
+  std::uint8_t* pixels = WebPDecodeRGBA(data, bytes.size(), &width, &height);
+  if (!pixels) return fail(std::string(kNotWebp));
+  WebPFree(pixels);
+  return {};
 }
 
 }  // namespace tessary

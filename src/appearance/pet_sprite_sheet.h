@@ -18,4 +18,9 @@ struct FrameSize {
 // is not decoded. The width must be a multiple of 8 and the height of 9, each 1 to 4,096 pixels.
 Result<FrameSize> check_sprite_sheet(std::string_view bytes);
 
+// Whether the whole image decodes (a sheet that passed `check_sprite_sheet`); a header without the
+// image behind it, or damaged image data, gives "spritesheet.webp 不是有效的 WebP 文件。". An
+// animated sheet is taken as its header says.
+Result<void> check_sprite_sheet_decodes(std::string_view bytes);
+
 }  // namespace tessary

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "archiving/html_document.h"
@@ -52,19 +53,44 @@ UserSites user_sites(const std::filesystem::path& rules_path) {
   return UserSites{std::move(user->raw_sites), std::move(user->sites), true};
 }
 
-// Writes the user file and swaps in the effective set built from what it now holds.
+// The key two raw sites share exactly when their ids are equal (the ids are texts or null).
+std::string id_key(const SortedJson& site) {
+  return id_of(site).dump(-1, ' ', false, SortedJson::error_handler_t::replace);
+}
+
+// Writes the user file and swaps in the effective set built from what it now holds; the archive
+// tasks that read the old set keep it until they are done.
 Result<void> save_and_swap(const std::filesystem::path& rules_path, UserSites user,
                            SiteRules& site_rules) {
   if (auto saved = save_user_rules(rules_path, user.raw, user.read); !saved) return saved;
   Rules written;
   written.sites = std::move(user.sites);
   written.raw_sites = std::move(user.raw);
-  Rules rebuilt = merge_builtin_rules(std::move(written));
-  {
-    auto rules = site_rules.lock();
-    std::swap(*rules, rebuilt);
+  site_rules.replace(merge_builtin_rules(std::move(written)));
+  return {};
+}
+
+// The user's sites with the imported ones added in file order, each replacing every earlier site
+// of its id (also one imported before it from the same file).
+void add_sites(UserSites& user, Rules& document) {
+  std::unordered_map<std::string, std::size_t> last_of_id;
+  for (std::size_t i = 0; i < document.raw_sites.size(); ++i) {
+    last_of_id[id_key(document.raw_sites[i])] = i;
   }
-  return {};  // the old set goes here, outside the lock
+  UserSites merged{{}, {}, user.read};
+  merged.raw.reserve(user.raw.size() + document.raw_sites.size());
+  merged.sites.reserve(user.raw.size() + document.raw_sites.size());
+  for (std::size_t j = 0; j < user.raw.size(); ++j) {
+    if (last_of_id.contains(id_key(user.raw[j]))) continue;
+    merged.raw.push_back(std::move(user.raw[j]));
+    merged.sites.push_back(std::move(user.sites[j]));
+  }
+  for (std::size_t i = 0; i < document.raw_sites.size(); ++i) {
+    if (last_of_id.at(id_key(document.raw_sites[i])) != i) continue;
+    merged.raw.push_back(std::move(document.raw_sites[i]));
+    merged.sites.push_back(std::move(document.sites[i]));
+  }
+  user = std::move(merged);
 }
 
 Result<void> check_patterns(const SiteRule& site, const std::vector<std::string>& patterns) {
@@ -116,32 +142,28 @@ Result<std::size_t> import_rules(const std::filesystem::path& file,
   for (const SiteRule& site : document->sites) {
     if (auto checked = check_site_rule(site); !checked) return fail(std::move(checked.error()));
   }
+  const std::size_t count = document->sites.size();
+  const auto writing = site_rules.writing();
   UserSites user = user_sites(rules_path);
-  for (std::size_t i = 0; i < document->raw_sites.size(); ++i) {
-    SortedJson& imported = document->raw_sites[i];
-    for (std::size_t j = user.raw.size(); j-- > 0;) {
-      if (rule_ids_differ(user.raw[j], imported)) continue;
-      user.raw.erase(user.raw.begin() + static_cast<std::ptrdiff_t>(j));
-      user.sites.erase(user.sites.begin() + static_cast<std::ptrdiff_t>(j));
-    }
-    user.raw.push_back(std::move(imported));
-    user.sites.push_back(document->sites[i]);
-  }
+  add_sites(user, *document);
   if (auto saved = save_and_swap(rules_path, std::move(user), site_rules); !saved) {
     return fail(saved.error());
   }
-  return document->sites.size();
+  return count;
 }
 
 Result<void> remove_rule(std::string_view id, const std::filesystem::path& rules_path,
                          SiteRules& site_rules) {
+  const auto writing = site_rules.writing();
   UserSites user = user_sites(rules_path);
-  for (std::size_t j = user.raw.size(); j-- > 0;) {
+  UserSites kept{{}, {}, user.read};
+  for (std::size_t j = 0; j < user.raw.size(); ++j) {
     const SortedJson& site_id = id_of(user.raw[j]);
-    if (!site_id.is_string() || site_id.get_ref<const std::string&>() != id) continue;
-    user.raw.erase(user.raw.begin() + static_cast<std::ptrdiff_t>(j));
-    user.sites.erase(user.sites.begin() + static_cast<std::ptrdiff_t>(j));
+    if (site_id.is_string() && site_id.get_ref<const std::string&>() == id) continue;
+    kept.raw.push_back(std::move(user.raw[j]));
+    kept.sites.push_back(std::move(user.sites[j]));
   }
+  user = std::move(kept);
   if (auto saved = save_and_swap(rules_path, std::move(user), site_rules); !saved) {
     return fail(saved.error());
   }

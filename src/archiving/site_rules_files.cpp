@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "archiving/builtin_rules.h"
 #include "archiving/rules_document.h"
@@ -101,19 +104,31 @@ Rules merge_builtin_rules(std::optional<Rules> user_rules) {
   }
   Rules merged = std::move(*builtin);
   if (!user_rules) return merged;
-  for (std::size_t i = 0; i < user_rules->sites.size(); ++i) {
-    SiteRule& site = user_rules->sites[i];
-    for (std::size_t j = 0; j < merged.sites.size(); ++j) {
-      if (merged.sites[j].id == site.id) {
-        merged.sites.erase(merged.sites.begin() + static_cast<std::ptrdiff_t>(j));
-        merged.raw_sites.erase(merged.raw_sites.begin() + static_cast<std::ptrdiff_t>(j));
-        break;
-      }
-    }
-    merged.imported_ids.push_back(site.id);
-    merged.sites.insert(merged.sites.begin(), std::move(site));
-    merged.raw_sites.insert(merged.raw_sites.begin(), std::move(user_rules->raw_sites[i]));
+  // Each user site, in file order, goes in front and displaces the first site of its id: an
+  // earlier user site of that id, else the built-in one. So the last user site of each id stays,
+  // later ones first, and each id drops its first built-in site.
+  std::vector<SiteRule>& user = user_rules->sites;
+  for (const SiteRule& site : user) merged.imported_ids.push_back(site.id);
+  std::unordered_map<std::string_view, std::size_t> last_of_id;  // views into imported_ids
+  for (std::size_t i = 0; i < user.size(); ++i) last_of_id[merged.imported_ids[i]] = i;
+  std::vector<SiteRule> sites;
+  std::vector<SortedJson> raw_sites;
+  sites.reserve(last_of_id.size() + merged.sites.size());
+  raw_sites.reserve(last_of_id.size() + merged.sites.size());
+  for (std::size_t i = user.size(); i-- > 0;) {
+    if (last_of_id.at(merged.imported_ids[i]) != i) continue;
+    sites.push_back(std::move(user[i]));
+    raw_sites.push_back(std::move(user_rules->raw_sites[i]));
   }
+  std::unordered_set<std::string_view> displaced;
+  for (std::size_t j = 0; j < merged.sites.size(); ++j) {
+    const std::string_view id = merged.sites[j].id;
+    if (last_of_id.contains(id) && displaced.insert(id).second) continue;
+    sites.push_back(std::move(merged.sites[j]));
+    raw_sites.push_back(std::move(merged.raw_sites[j]));
+  }
+  merged.sites = std::move(sites);
+  merged.raw_sites = std::move(raw_sites);
   return merged;
 }
 

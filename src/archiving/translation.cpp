@@ -8,6 +8,7 @@
 #include "common/ascii.h"
 #include "common/json_text.h"
 #include "common/unicode_text.h"
+#include "net/host_addresses.h"
 #include "net/http_client.h"
 #include "url/local_host.h"
 
@@ -56,6 +57,19 @@ std::optional<std::string> choice_content(const SortedJson& body) {
   const std::string_view trimmed = trim_unicode(content->get_ref<const std::string&>());
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
+}
+
+// The address a plain-http request with the key connects to: the first address of its name that
+// is on this machine or a private network, so that the key goes nowhere else whatever the name
+// resolves to later. None for https and for an address written in the URL (checked as it stands).
+Result<std::optional<std::string>> key_address(const Url& url) {
+  if (url.scheme != "http" || url.host->kind != HostKind::Domain) return std::nullopt;
+  auto addresses = host_addresses(url.host->text);
+  if (!addresses) return fail(with_cause("无法连接翻译服务", addresses.error()));
+  for (std::string& address : *addresses) {
+    if (is_local_address(address)) return std::optional(std::move(address));
+  }
+  return fail(std::string(kNeedsHttps));
 }
 
 }  // namespace
@@ -111,6 +125,8 @@ Result<std::string> translate(const HttpClient& client, platform::CredentialStor
   const std::string_view model = trim_unicode(config.model);
   if (model.empty()) return fail("模型名称不能为空。");
   if (!may_send_key(*url)) return fail(std::string(kNeedsHttps));
+  auto address = key_address(*url);
+  if (!address) return fail(std::move(address.error()));
 
   HttpRequest request;
   request.method = "POST";
@@ -118,6 +134,11 @@ Result<std::string> translate(const HttpClient& client, platform::CredentialStor
   request.headers = {{"Authorization", "Bearer " + *key}, {"Content-Type", "application/json"}};
   request.body = translation_body(text, language, model);
   request.timeout = kTimeout;
+  if (url->scheme == "http") {
+    // A local endpoint that answers with a redirect gets its answer back, not the text sent on.
+    request.follow_redirects = false;
+    request.connect_address = std::move(*address);
+  }
   bool head_arrived = false;
   long status = 0;
   request.on_head = [&](const HttpResponse& head) {

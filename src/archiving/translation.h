@@ -24,8 +24,9 @@ std::string_view target_language(std::string_view target);
 // unless it already ends so (case ignored); error "API 地址无效，请填写服务商的 API 基础地址。".
 Result<Url> chat_completions_url(std::string_view endpoint);
 
-// Whether the key may go to the URL: https, or http to this machine or a private network (also a
-// host name without a dot or ending in ".local").
+// Whether the key may go to the URL as it is written: https, or http to an address of this machine
+// or a private network, or to a name that may be one ("localhost", a name without a dot or ending
+// in ".local"). `translate` then resolves such a name and sends only to a local address of it.
 bool may_send_key(const Url& url);
 
 // The compact request body: messages (system prompt, then the text as given), model, temperature.

@@ -9,6 +9,8 @@
 #include "common/unicode_text.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,70 @@ constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 constexpr std::size_t kJitWorthIt = 16 * 1024;
 constexpr std::uint32_t kCompileOptions =
     PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_INVALID_UTF;
+// The engine's limits hold for each start position alone; this bounds the time one scan of a
+// subject spends in the engine, over all its start positions and searches.
+constexpr std::chrono::milliseconds kScanBudget{1000};
+// The clock is read at every this many start positions tried.
+constexpr unsigned kClockEvery = 8;
+
+// The time left to one scan, checked by a callout at the start of every match attempt.
+struct ScanBudget {
+  std::chrono::steady_clock::duration left = kScanBudget;
+  std::chrono::steady_clock::time_point search_started;
+  unsigned attempts = 0;
+  bool spent = false;
+
+  bool over() {
+    if (++attempts % kClockEvery != 0) return false;
+    spent = spent || std::chrono::steady_clock::now() - search_started > left;
+    return spent;
+  }
+};
+
+int budget_callout_8(pcre2_callout_block_8*, void* data) {
+  return static_cast<ScanBudget*>(data)->over() ? PCRE2_ERROR_CALLOUT : 0;
+}
+int budget_callout_32(pcre2_callout_block_32*, void* data) {
+  return static_cast<ScanBudget*>(data)->over() ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+// The option settings that may only open a pattern, such as "(*UTF)" or "(*LIMIT_MATCH=10)".
+bool is_leading_option(std::string_view item) {
+  static constexpr std::array<std::string_view, 19> kNames = {
+      "UTF",          "UCP",         "NO_AUTO_POSSESS", "NO_DOTSTAR_ANCHOR", "NO_JIT",
+      "NO_START_OPT", "NOTEMPTY",    "NOTEMPTY_ATSTART", "CR",               "LF",
+      "CRLF",         "ANYCRLF",     "ANY",             "NUL",               "BSR_ANYCRLF",
+      "BSR_UNICODE",  "LIMIT_HEAP=", "LIMIT_MATCH=",    "LIMIT_DEPTH="};
+  for (std::string_view name : kNames) {
+    if (name.ends_with('=')) {
+      if (!item.starts_with(name) || item.size() == name.size()) continue;
+      const std::string_view digits = item.substr(name.size());
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true;
+    } else if (item == name) {
+      return true;
+    }
+  }
+  return item.starts_with("LIMIT_RECURSION=");
+}
+
+// The pattern with a callout in front of every match attempt: its leading option settings, the
+// callout, then the rest as one group (the closing parenthesis on a line of its own, and after an
+// "\E", so that neither a comment nor a quoted run at the end takes it in).
+std::string with_attempt_callout(std::string_view pattern) {
+  std::size_t at = 0;
+  while (pattern.substr(at).starts_with("(*")) {
+    const std::size_t close = pattern.find(')', at);
+    if (close == std::string_view::npos || !is_leading_option(pattern.substr(at + 2, close - at - 2)))
+      break;
+    at = close + 1;
+  }
+  std::string out(pattern.substr(0, at));
+  out += "(?C255)(?:";
+  out += pattern.substr(at);
+  out += "\\E)";
+  return out;
+}
 
 // The match contexts of the calling thread: the limits and JIT stacks of its own.
 class ThreadMatchContexts {
@@ -140,13 +206,27 @@ class Regex::Searcher {
     return compiled_.wide ? pos + 1
                           : pos + std::max<std::size_t>(1, utf8_char_length(subject_, pos));
   }
+  // Every search of one searcher draws on the same budget; once it is spent, the engine gives up.
   int search(std::size_t from) {
-    if (compiled_.wide) {
-      return pcre2_match_32(compiled_.wide, wide_text_.units.data(), wide_text_.units.size(), from,
-                            0, wide_data_->data, thread_contexts().wide());
+    if (budget_.spent || budget_.left <= std::chrono::steady_clock::duration::zero()) {
+      budget_.spent = true;
+      return PCRE2_ERROR_CALLOUT;
     }
-    return pcre2_match_8(compiled_.narrow, reinterpret_cast<PCRE2_SPTR8>(subject_.data()),
-                         subject_.size(), from, 0, narrow_data_->data, thread_contexts().narrow());
+    budget_.search_started = std::chrono::steady_clock::now();
+    int rc = 0;
+    if (compiled_.wide) {
+      pcre2_match_context_32* context = thread_contexts().wide();
+      pcre2_set_callout_32(context, &budget_callout_32, &budget_);
+      rc = pcre2_match_32(compiled_.wide, wide_text_.units.data(), wide_text_.units.size(), from,
+                          0, wide_data_->data, context);
+    } else {
+      pcre2_match_context_8* context = thread_contexts().narrow();
+      pcre2_set_callout_8(context, &budget_callout_8, &budget_);
+      rc = pcre2_match_8(compiled_.narrow, reinterpret_cast<PCRE2_SPTR8>(subject_.data()),
+                         subject_.size(), from, 0, narrow_data_->data, context);
+    }
+    budget_.left -= std::chrono::steady_clock::now() - budget_.search_started;
+    return rc;
   }
   std::size_t unit_start() const { return ovector_[0]; }
   std::size_t unit_end() const { return ovector_[1]; }
@@ -168,6 +248,7 @@ class Regex::Searcher {
   std::optional<MatchData8> narrow_data_;
   std::optional<MatchData32> wide_data_;
   const std::size_t* ovector_ = nullptr;
+  ScanBudget budget_;
 };
 
 std::optional<std::string_view> RegexMatch::group(std::uint32_t n) const {
@@ -189,6 +270,39 @@ std::string compile_error_text(int error, PCRE2_SIZE offset) {
   return text + " at offset " + std::to_string(offset);
 }
 
+// The compiled pattern in the form that calls the scan's budget at every match attempt, else with a
+// callout at every item (for a pattern that cannot be wrapped), else `plain` as it is.
+pcre2_code_8* with_budget(std::string_view pattern, pcre2_code_8* plain) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  const std::string wrapped = with_attempt_callout(pattern);
+  pcre2_code_8* code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(wrapped.data()),
+                                       wrapped.size(), kCompileOptions, &error, &offset, nullptr);
+  if (!code) {
+    code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(pattern.data()), pattern.size(),
+                           kCompileOptions | PCRE2_AUTO_CALLOUT, &error, &offset, nullptr);
+  }
+  if (!code) return plain;
+  pcre2_code_free_8(plain);
+  return code;
+}
+
+pcre2_code_32* with_budget(std::string_view pattern, pcre2_code_32* plain) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  const WideText wrapped = widen(with_attempt_callout(pattern));
+  pcre2_code_32* code = pcre2_compile_32(wrapped.units.data(), wrapped.units.size(),
+                                         kCompileOptions, &error, &offset, nullptr);
+  if (!code) {
+    const WideText wide = widen(pattern);
+    code = pcre2_compile_32(wide.units.data(), wide.units.size(),
+                            kCompileOptions | PCRE2_AUTO_CALLOUT, &error, &offset, nullptr);
+  }
+  if (!code) return plain;
+  pcre2_code_free_32(plain);
+  return code;
+}
+
 }  // namespace
 
 Result<Regex> Regex::compile_checked(std::string_view pattern, bool jit) {
@@ -199,6 +313,7 @@ Result<Regex> Regex::compile_checked(std::string_view pattern, bool jit) {
                                      kCompileOptions, &error, &offset, nullptr);
   std::uint32_t captures = 0;
   if (compiled->narrow) {
+    compiled->narrow = with_budget(pattern, compiled->narrow);
     pcre2_pattern_info_8(compiled->narrow, PCRE2_INFO_CAPTURECOUNT, &captures);
     // A pattern that JIT cannot take still runs in the interpreter.
     if (jit) pcre2_jit_compile_8(compiled->narrow, PCRE2_JIT_COMPLETE);
@@ -208,6 +323,7 @@ Result<Regex> Regex::compile_checked(std::string_view pattern, bool jit) {
     compiled->wide = pcre2_compile_32(wide.units.data(), wide.units.size(), kCompileOptions, &error,
                                       &offset, nullptr);
     if (!compiled->wide) return fail(compile_error_text(error, offset));
+    compiled->wide = with_budget(pattern, compiled->wide);
     pcre2_pattern_info_32(compiled->wide, PCRE2_INFO_CAPTURECOUNT, &captures);
     if (jit) pcre2_jit_compile_32(compiled->wide, PCRE2_JIT_COMPLETE);
   } else {

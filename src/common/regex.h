@@ -2,6 +2,8 @@
 // Regular expressions for site rules and text clean-up, on PCRE2: UTF-8 with Unicode properties
 // (\d, \s, \w and \b are Unicode-aware), "$" only at the very end of the text, and match, depth and
 // heap limits so that a pattern from a user's rule file cannot keep the archive task busy for ever.
+// Those limits hold for one start position; one scan of a subject (a `find`, a `for_each`, a
+// `replace_all`) also has a time budget of one second in the engine across all its start positions.
 // When the engine gives up, the scan reports it instead of running on.
 #include <cstddef>
 #include <cstdint>

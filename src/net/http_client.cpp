@@ -315,8 +315,21 @@ KindResult<HttpResponse, HttpFailureKind> HttpClient::send_detailed(
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (impl_->connect_to.list) {
-    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, impl_->connect_to.list);
+  // The request's own address goes before the client's entries: libcurl takes the first match.
+  HeaderList pinned;
+  curl_slist* connect_to = impl_->connect_to.list;
+  if (request.connect_address) {
+    const std::string& address = *request.connect_address;
+    bool ok = pinned.add(address.find(':') == std::string::npos ? "::" + address + ":"
+                                                                : "::[" + address + "]:");
+    for (const curl_slist* entry = impl_->connect_to.list; ok && entry; entry = entry->next) {
+      ok = pinned.add(entry->data);
+    }
+    if (!ok) return other("out of memory");
+    connect_to = pinned.list;
+  }
+  if (connect_to) {
+    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connect_to);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // a proxy would bypass the entries
   }
   if (!impl_->ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, impl_->ca_file.c_str());

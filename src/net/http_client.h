@@ -58,6 +58,9 @@ struct HttpRequest {
   std::uint64_t body_file_size = 0;
   // Replaces the client's choice for this request (off: a 3xx answer reaches the caller as it is).
   std::optional<bool> follow_redirects;
+  // When set, every connection of this request goes to exactly this numeric address ("10.0.0.2",
+  // "fd00::1"), on the URL's port, whatever its host name resolves to; no proxy is used then.
+  std::optional<std::string> connect_address;
 };
 
 // How a client is built. The defaults make the shared client; sync builds its own with the last

@@ -1,5 +1,6 @@
 #include "url/local_host.h"
 
+#include <string>
 #include <string_view>
 
 #include "common/ascii.h"
@@ -44,6 +45,16 @@ bool is_local_host(const Host& host) {
       return false;
   }
   return false;
+}
+
+bool is_local_address(std::string_view address) {
+  if (address.find(':') != std::string_view::npos) {
+    std::string bracketed = "[";
+    bracketed += address;
+    bracketed += ']';
+    return is_local_host(Host{HostKind::IPv6, std::move(bracketed)});
+  }
+  return is_local_host(Host{HostKind::IPv4, std::string(address)});
 }
 
 }  // namespace tessary

@@ -1,6 +1,9 @@
 #include "appearance/pet_fixture.h"
 
+#include <webp/encode.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "support/file_text.h"
 
@@ -42,8 +45,20 @@ std::string webp_lossy(std::uint32_t width, std::uint32_t height, std::size_t si
   return bytes;
 }
 
+std::string webp_image(std::uint32_t width, std::uint32_t height) {
+  const std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4, 0x80);
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size =
+      WebPEncodeLosslessRGBA(pixels.data(), static_cast<int>(width), static_cast<int>(height),
+                             static_cast<int>(width * 4), &encoded);
+  std::string out(reinterpret_cast<const char*>(encoded), size);
+  WebPFree(encoded);
+  return out;
+}
+
 std::string sprite_sheet() {
-  return webp_lossless(1536, 1728);
+  static const std::string sheet = webp_image(1536, 1728);
+  return sheet;
 }
 
 std::string pet_json(const PetJson& v) {

@@ -15,6 +15,9 @@ std::string webp_extended(std::uint32_t width, std::uint32_t height);
 // A lossy (VP8) key frame header of the size, `size` bytes long in all (at least 20).
 std::string webp_lossy(std::uint32_t width, std::uint32_t height, std::size_t size = 30);
 // A sheet that passes the check: 1536 x 1728, frames of 192 x 192.
+// A real lossless WebP of that size, one colour throughout, that decodes.
+std::string webp_image(std::uint32_t width, std::uint32_t height);
+// A real sheet of 1,536 by 1,728 pixels.
 std::string sprite_sheet();
 
 struct PetJson {

@@ -94,7 +94,7 @@ TEST_F(PetImport, InstallsEitherLayoutUnderTheManifestId) {
 
   // The same id again: refused, the installed pet untouched, no work folder left.
   std::vector<PackEntry> again{{"pet.json", pet_json("otter", "Other"), {}},
-                               {"spritesheet.webp", test::webp_lossless(8, 9), {}}};
+                               {"spritesheet.webp", test::webp_image(8, 9), {}}};
   auto twice = import_pet(pack(again));
   ASSERT_FALSE(twice);
   EXPECT_EQ(twice.error(), "同 ID 的宠物已经安装，请先删除再导入替代版本。");
@@ -161,6 +161,15 @@ TEST_F(PetImport, RefusedPacksLeaveNoTrace) {
       {"bad sheet header",
        {{"pet.json", json, {}}, {"spritesheet.webp", test::webp_lossless(1540, 1728), {}}},
        "精灵图必须是 8 列 x 9 行、不超过 4096px 的 WebP。"},
+      {"lossy sheet that is only its header",
+       {{"pet.json", json, {}}, {"spritesheet.webp", test::webp_lossy(1536, 1728), {}}},
+       "spritesheet.webp 不是有效的 WebP 文件。"},
+      {"lossless sheet that is only its header",
+       {{"pet.json", json, {}}, {"spritesheet.webp", test::webp_lossless(1536, 1728), {}}},
+       "spritesheet.webp 不是有效的 WebP 文件。"},
+      {"sheet cut short",
+       {{"pet.json", json, {}}, {"spritesheet.webp", sheet.substr(0, sheet.size() - 8), {}}},
+       "spritesheet.webp 不是有效的 WebP 文件。"},
       {"dot id",
        {{"pet.json", pet_json(".otter"), {}}, {"spritesheet.webp", sheet, {}}},
        "pet.json 的 id、名称或精灵图路径无效；内置小蜜蜂的 ID 不可用于自定义宠物。"},

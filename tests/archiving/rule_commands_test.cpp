@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,34 @@ TEST_F(RuleCommands, LaterImportsComeFirstAndReplaceTheirIds) {
                                              "wechat", "weibo"}));
   EXPECT_EQ(list()[0]["name"], "X / Twitter");
   EXPECT_EQ(list()[0]["imported"], true);
+}
+
+TEST_F(RuleCommands, ImportSwapsInANewSetWhileAReaderHoldsTheOldOne) {
+  using namespace std::chrono_literals;
+  // What an archive task holds while it extracts a note.
+  std::unique_ptr<decltype(site_rules.read())> held(new auto(site_rules.read()));
+  auto imported = std::async(std::launch::async,
+                             [&] { return import_text(R"({"id": "a", "hosts": ["a"]})"); });
+  const bool answered = imported.wait_for(10s) == std::future_status::ready;
+  EXPECT_TRUE(answered) << "the import waited for the reader";
+  EXPECT_EQ((*held)->sites.size(), kBuiltinIds.size());
+  held.reset();
+  EXPECT_EQ(imported.get(), 1u);
+  EXPECT_EQ(ids(), with_builtins({"a"}));
+}
+
+TEST_F(RuleCommands, ImportsAndRemovalsFromManyThreadsAllLand) {
+  std::vector<std::future<Result<std::size_t>>> imports;
+  for (int n = 0; n < 8; ++n) {
+    imports.push_back(std::async(std::launch::async, [this, n] {
+      const fs::path file = temp / ("import-" + std::to_string(n) + ".json");
+      write_file_text(file, R"({"id": "s)" + std::to_string(n) + R"(", "hosts": ["h"]})");
+      return import_rules(file, rules_path, site_rules);
+    }));
+  }
+  for (auto& imported : imports) EXPECT_EQ(imported.get(), 1u);
+  EXPECT_EQ(list().size(), kBuiltinIds.size() + 8);
+  EXPECT_EQ(load_user_rules(rules_path)->sites.size(), 8u);
 }
 
 TEST_F(RuleCommands, RefusesBadSitesBeforeWritingAnything) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "archiving/pattern_text.h"
 #include "archiving/text_cleanup.h"
 #include "archiving/url_text.h"
@@ -157,6 +160,56 @@ TEST(Regex, CatastrophicPatternGivesUpWithinTheLimit) {
   // The interpreter (short subject, no JIT) is bounded too.
   const std::string short_page = std::string(40, 'a') + "b";
   EXPECT_EQ(remove_patterns(short_page, {"(a+)+$"}), short_page);
+}
+
+TEST(Regex, OneScanOfAPageHasOneBudgetAcrossItsStartPositions) {
+  // No start position reaches the engine's limit, but every one in the runs of "a" costs it
+  // thousands of steps: without a budget for the whole scan this page takes minutes.
+  std::string page = "x1 x2 x3 ";
+  for (int i = 0; i < 8000; ++i) page += std::string(24, 'a') + ' ';
+  const auto regex = Regex::compile_for(R"(x\d|(?:a|aa)+$)", page);
+  ASSERT_TRUE(regex);
+  std::vector<std::string> found;
+  EXPECT_EQ(regex->for_each(page,
+                            [&](const RegexMatch& m) {
+                              found.emplace_back(*m.group(0));
+                              return true;
+                            }),
+            ScanEnd::EngineGaveUp);
+  EXPECT_EQ(found, (std::vector<std::string>{"x1", "x2", "x3"}));
+  bool gave_up = false;
+  EXPECT_FALSE(regex->find(std::string_view(page).substr(9), &gave_up));
+  EXPECT_TRUE(gave_up);
+}
+
+TEST(Regex, PatternsMeanTheSameUnderTheBudget) {
+  struct Case {
+    const char* pattern;
+    const char* subject;
+    const char* first_match;  // group 0, or the last group when `group` is set
+    std::uint32_t group = 0;
+  };
+  const Case cases[] = {
+      {"(*UTF)(*LIMIT_MATCH=1000)b+", "abbc", "bb"},
+      {"(*LF)^b", "a\nb", ""},
+      {"a|b", "cb", "b"},
+      {"(?i)A(b)(c)", "xabc", "c", 2},
+      {R"(a\Q)+)", "a)+", "a)+"},
+      {"(?x) a  b # a comment that runs to the end", "ab", "ab"},
+      {R"((?<n>a)\k<n>)", "baa", "aa"},
+      {"(?:x(?R)?y)", "xxyy", "xxyy"},
+  };
+  for (const Case& c : cases) {
+    const auto regex = Regex::compile(c.pattern);
+    ASSERT_TRUE(regex) << c.pattern;
+    const auto match = regex->find(c.subject);
+    if (std::string_view(c.first_match).empty()) {
+      EXPECT_FALSE(match) << c.pattern;
+      continue;
+    }
+    ASSERT_TRUE(match) << c.pattern;
+    EXPECT_EQ(match->group(c.group), c.first_match) << c.pattern;
+  }
 }
 
 TEST(Regex, BadPatternsAndInvalidUtf8) {

@@ -1,0 +1,89 @@
+// Rule files at scale and a hostile rule at use:
+// - import_rules of 2k, 4k, 8k and 16k distinct rules into an empty user file (wall time);
+// - a user rule whose htmlImagePatterns hold "(?:a|aa)+$", extracting a note from a 32 MiB page
+//   of "a" x 24 + " " repeated (wall time), and import_rules of one rule while that extraction
+//   holds its snapshot of the rules (how long the import takes to answer).
+// Run: build/bench/rules_scale_bench   (prints one line per figure)
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/app_state.h"
+#include "archiving/note_extraction.h"
+#include "archiving/rule_import.h"
+#include "archiving/site_rules_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tessary;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string rules_file(int count) {
+  std::string out = "{\"sites\":[";
+  for (int n = 0; n < count; ++n) {
+    if (n) out += ',';
+    const std::string id = "site-" + std::to_string(n);
+    out += "{\"id\":\"" + id + "\",\"hosts\":[\"" + id + ".example\"],\"titleSelectors\":[\"h1\"]," +
+           "\"htmlImagePatterns\":[\"data-src=\\\"([^\\\"]+)\\\"\"]}";
+  }
+  return out + "]}";
+}
+
+}  // namespace
+
+int main() {
+  const fs::path dir = fs::temp_directory_path() / "tessary-rules-scale-bench";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path rules_path = dir / "parser-rules.json";
+
+  for (int count : {2000, 4000, 8000, 16000}) {
+    fs::remove(rules_path);
+    std::ofstream(dir / "import.json") << rules_file(count);
+    SiteRules rules{"site_rules", merge_builtin_rules(std::nullopt)};
+    const auto start = Clock::now();
+    auto imported = import_rules(dir / "import.json", rules_path, rules);
+    const double ms = ms_since(start);
+    if (!imported) std::printf("import failed: %s\n", imported.error().c_str());
+    std::printf("import_rules %5d rules: %8.1f ms\n", count, ms);
+  }
+
+  // The hostile rule, imported as a user would.
+  fs::remove(rules_path);
+  std::ofstream(dir / "hostile.json")
+      << R"({"id":"hostile","hosts":["hostile.example"],"htmlImagePatterns":["(?:a|aa)+$"]})";
+  SiteRules rules{"site_rules", merge_builtin_rules(std::nullopt)};
+  if (!import_rules(dir / "hostile.json", rules_path, rules)) return 1;
+  std::string page;
+  page.reserve(32u << 20);
+  while (page.size() < (32u << 20)) page += std::string(24, 'a') + ' ';
+  std::ofstream(dir / "other.json") << R"({"id":"other","hosts":["other.example"]})";
+
+  double import_ms = -1;
+  const auto start = Clock::now();
+  std::thread archive([&] {
+    const auto snapshot = rules.read();
+    const SiteRule* rule = nullptr;
+    for (const SiteRule& site : snapshot->sites) {
+      if (site.id == "hostile") rule = &site;
+    }
+    const ExtractedNote note =
+        extract_note("https://hostile.example/p", "hostile.example", page, rule);
+    (void)note;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto import_start = Clock::now();
+  if (import_rules(dir / "other.json", rules_path, rules)) import_ms = ms_since(import_start);
+  archive.join();
+  std::printf("extract_note, hostile rule, 32 MiB page: %8.1f ms\n", ms_since(start));
+  std::printf("import_rules during that extraction: %8.1f ms\n", import_ms);
+  fs::remove_all(dir);
+  return 0;
+}
