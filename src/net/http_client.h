@@ -19,8 +19,9 @@
 
 namespace tessary {
 
-// What kind of failure ended a request, for callers that answer a refused connection differently.
-enum class HttpFailureKind { CouldNotConnect, Other };
+// What kind of failure ended a request, for callers that answer a refused connection or an
+// oversized answer differently.
+enum class HttpFailureKind { CouldNotConnect, BodyTooLarge, Other };
 using HttpFailure = Failure<HttpFailureKind>;
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -58,6 +59,10 @@ struct HttpRequest {
   std::uint64_t body_file_size = 0;
   // Replaces the client's choice for this request (off: a 3xx answer reaches the caller as it is).
   std::optional<bool> follow_redirects;
+  // The most bytes of body the final answer may have, whether kept or given to `body_sink`. A
+  // longer answer (by its Content-Length, or counted as it arrives) stops the transfer there, and
+  // `send` fails with kind BodyTooLarge; no byte past the cap is kept or handed on.
+  std::optional<std::uint64_t> max_body_bytes;
 };
 
 // How a client is built. The defaults make the shared client; sync builds its own with the last
