@@ -377,8 +377,9 @@ KindResult<HttpResponse, HttpFailureKind> HttpClient::send_detailed(
   const CURLcode rc = curl_easy_perform(curl);
   if (rc != CURLE_OK) {
     if (t.too_large) {
-      return fail(HttpFailureKind::BodyTooLarge,
-                  fmt::format("the answer's body is longer than {} bytes", *request.max_body_bytes));
+      return fail(
+          HttpFailureKind::BodyTooLarge,
+          fmt::format("the answer's body is longer than {} bytes", *request.max_body_bytes));
     }
     if (t.refused) return other("the reader of the answer stopped the transfer");
     const auto kind =

@@ -37,14 +37,19 @@ Result<DeviceListing> list_devices(const WebDavTarget& target) {
 Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& name) {
   std::string body;
   bool body_started = false;
-  auto response = webdav_get(target, devices_path() + name, [&](std::string_view piece) {
-    body_started = true;
-    body.append(piece);
-    return true;
-  }, kManifestCap);
+  auto response = webdav_get(
+      target, devices_path() + name,
+      [&](std::string_view piece) {
+        body_started = true;
+        body.append(piece);
+        return true;
+      },
+      kManifestCap);
   if (!response) {
     // Once the body has begun, the manifest is what could not be read.
-    if (body_started && response.error() != kManifestCap.too_large) return fail(with_cause(kManifestInvalid, response.error()));
+    if (body_started && response.error() != kManifestCap.too_large) {
+      return fail(with_cause(kManifestInvalid, response.error()));
+    }
     return fail(std::move(response.error()));
   }
   auto manifest = parse_manifest(body);

@@ -85,8 +85,8 @@ TEST_F(Manifests, AnOddManifestFailsThePass) {
 class OversizedReplies : public PassFixture {
  protected:
   OversizedReplies()
-      : server(std::filesystem::path(__FILE__).parent_path() / "fixtures" /
-               "oversized_webdav.py") {}
+      : server(std::filesystem::path(__FILE__).parent_path() / "fixtures" / "oversized_webdav.py") {
+  }
   StepResult read_from(const std::string& base) {
     open_library(server.url(base));
     auto target = validate_webdav_address(server.url(base), "ann", "pw");

@@ -20,8 +20,8 @@ TEST(UnpackBackup, ALibraryFilePastItsCapIsRefusedUnread) {
     SCOPED_TRACE(kind);
     TempDir dir("restore-archive");
     const fs::path archive = dir / "backup.zip";
-    run_text("python3 '" + backup_fixture_script("oversized_backup_zip.py").string() + "' " +
-             kind + " '" + archive.string() + "'");
+    run_text("python3 '" + backup_fixture_script("oversized_backup_zip.py").string() + "' " + kind +
+             " '" + archive.string() + "'");
     ASSERT_LT(fs::file_size(archive), std::uintmax_t{4} << 20);
     auto unpacked = unpack_backup(archive, dir / "unpacked");
     ASSERT_FALSE(unpacked);
