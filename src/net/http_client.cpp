@@ -101,11 +101,11 @@ void end_of_head(Transfer& t) {
   if (curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
     t.response.final_url = url;
   }
-  if (announces_too_much(t)) {
+  if (t.request->on_head && !t.request->on_head(t.response)) {
+    t.refused = true;
+  } else if (announces_too_much(t)) {
     t.too_large = t.refused = true;
-    return;
   }
-  if (t.request->on_head && !t.request->on_head(t.response)) t.refused = true;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {

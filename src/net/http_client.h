@@ -60,8 +60,9 @@ struct HttpRequest {
   // Replaces the client's choice for this request (off: a 3xx answer reaches the caller as it is).
   std::optional<bool> follow_redirects;
   // The most bytes of body the final answer may have, whether kept or given to `body_sink`. A
-  // longer answer (by its Content-Length, or counted as it arrives) stops the transfer there, and
-  // `send` fails with kind BodyTooLarge; no byte past the cap is kept or handed on.
+  // longer answer (by its Content-Length, checked after `on_head` accepted the head, or counted as
+  // it arrives) stops the transfer there, and `send` fails with kind BodyTooLarge; no byte past
+  // the cap is kept or handed on.
   std::optional<std::uint64_t> max_body_bytes;
 };
 
