@@ -35,7 +35,10 @@ Result<DeviceListing> list_devices(const WebDavTarget& target) {
 }
 
 Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& name) {
+  // Room for the largest manifest taken in, from the start: the pages are only used as the body
+  // fills them, and a growing body is never copied (which would hold it twice).
   std::string body;
+  body.reserve(kManifestCap.bytes);
   bool body_started = false;
   auto response = webdav_get(
       target, devices_path() + name,
