@@ -158,6 +158,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     }
     return n;
   }
+  // Room for the cap from the start: pages are only used as the body fills them, and a growing
+  // body is never copied (which would hold it twice).
+  if (t.request->max_body_bytes && t.response.body.empty()) {
+    t.response.body.reserve(*t.request->max_body_bytes);
+  }
   t.response.body.append(chunk);
   return n;
 }

@@ -62,7 +62,8 @@ struct HttpRequest {
   // The most bytes of body the final answer may have, whether kept or given to `body_sink`. A
   // longer answer (by its Content-Length, checked after `on_head` accepted the head, or counted as
   // it arrives) stops the transfer there, and `send` fails with kind BodyTooLarge; no byte past
-  // the cap is kept or handed on.
+  // the cap is kept or handed on. A body kept in the answer has room for the cap from its first
+  // byte (memory is used only as it fills), so it is never copied while it grows.
   std::optional<std::uint64_t> max_body_bytes;
 };
 

@@ -24,8 +24,9 @@ struct BodyCap {
   std::string_view too_large;
 };
 
-// A folder listing (PROPFIND multistatus): a folder of well over 100,000 entries fits.
-inline constexpr BodyCap kListingCap{std::uint64_t{64} << 20, "WebDAV 文件列表过大（超过 64 MB）"};
+// A folder listing (PROPFIND multistatus): a folder of 100,000 entries of up to 500 bytes each
+// fits (Apache writes about 230 bytes for one file).
+inline constexpr BodyCap kListingCap{std::uint64_t{48} << 20, "WebDAV 文件列表过大（超过 48 MB）"};
 
 // "WebDAV 同步失败：HTTP {status}".
 std::string webdav_status_error(long status);

@@ -181,7 +181,7 @@ TEST(OversizedServer, AListingPastItsCapIsRefusedWhileItArrives) {
   MemoryStore store;
   auto r = test_webdav(store, server.url("/big-listing/dav/"), "ann", "pw", quick());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "WebDAV 文件列表过大（超过 64 MB）");
+  EXPECT_EQ(r.error(), "WebDAV 文件列表过大（超过 48 MB）");
   EXPECT_FALSE(store.stored()) << "a failed test stores no password";
 }
 

@@ -36,7 +36,7 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["同步格式版本不兼容，请更新 Tessary", "Incompatible sync format. Update Tessary."],
   ["同步清单无效：{e}", "Invalid sync manifest: {e}"],
   ["WebDAV 文件列表无效：{e}", "Invalid WebDAV file listing: {e}"],
-  ["WebDAV 文件列表过大（超过 64 MB）", "The WebDAV file listing is too large (over 64 MB)"],
+  ["WebDAV 文件列表过大（超过 48 MB）", "The WebDAV file listing is too large (over 48 MB)"],
   ["同步清单过大（超过 256 MB）", "The sync manifest is too large (over 256 MB)"],
   ["同步记录无效", "Invalid sync record"],
   ["同步媒体清单不完整", "Incomplete sync media manifest"],
