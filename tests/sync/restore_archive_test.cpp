@@ -25,7 +25,7 @@ TEST(UnpackBackup, ALibraryFilePastItsCapIsRefusedUnread) {
     ASSERT_LT(fs::file_size(archive), std::uintmax_t{4} << 20);
     auto unpacked = unpack_backup(archive, dir / "unpacked");
     ASSERT_FALSE(unpacked);
-    EXPECT_EQ(unpacked.error(), kLibraryFileTooLarge);
+    EXPECT_EQ(unpacked.error(), "备份中的资料库文件过大（超过 256 MB）");
     EXPECT_FALSE(fs::exists(dir / "unpacked"));
   }
 }
