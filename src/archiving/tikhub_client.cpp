@@ -47,10 +47,11 @@ Result<ApiJson> tikhub_get(const HttpClient& client, platform::CredentialStore& 
     head_arrived = true;
     return true;
   };
-  // The body is gathered up to the cap; a longer one stops the transfer and reads as no JSON.
+  // The body is gathered up to the cap; a longer one (announced or counted as it arrives) stops
+  // the transfer and reads as no JSON.
+  request.max_body_bytes = kApiBodyCap;
   std::string body;
   request.body_sink = [&](std::string_view chunk) {
-    if (chunk.size() > kApiBodyCap - body.size()) return false;
     body += chunk;
     return true;
   };

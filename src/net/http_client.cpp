@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <mutex>
 
 #include "common/ascii.h"
@@ -68,8 +69,22 @@ struct Transfer {
   bool in_head = false;
   bool final_head = false;  // the head of the answer that is delivered has ended
   bool refused = false;     // the head or body reader stopped the transfer
+  bool too_large = false;   // the final answer's body is longer than the request allows
   bool follows_redirects = true;
+  std::uint64_t body_bytes = 0;
 };
+
+// Whether the head announces a body longer than the request allows.
+bool announces_too_much(const Transfer& t) {
+  const auto length = t.response.header("Content-Length");
+  if (!t.request->max_body_bytes || !length) return false;
+  const std::string_view digits = trim(*length);
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (end != digits.data() + digits.size()) return false;  // libcurl judges a malformed length
+  return ec == std::errc::result_out_of_range ||
+         (ec == std::errc() && value > *t.request->max_body_bytes);
+}
 
 void end_of_head(Transfer& t) {
   t.in_head = false;
@@ -86,7 +101,11 @@ void end_of_head(Transfer& t) {
   if (curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
     t.response.final_url = url;
   }
-  if (t.request->on_head && !t.request->on_head(t.response)) t.refused = true;
+  if (t.request->on_head && !t.request->on_head(t.response)) {
+    t.refused = true;
+  } else if (announces_too_much(t)) {
+    t.too_large = t.refused = true;
+  }
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -126,6 +145,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const size_t n = size * count;
   if (!t.final_head) return n;  // the body of an answer that is not delivered
+  t.body_bytes += n;
+  if (t.request->max_body_bytes && t.body_bytes > *t.request->max_body_bytes) {
+    t.too_large = t.refused = true;
+    return 0;
+  }
   std::string_view chunk(data, n);
   if (t.request->body_sink) {
     if (!t.request->body_sink(chunk)) {
@@ -133,6 +157,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
       return 0;
     }
     return n;
+  }
+  // Room for the cap from the start: pages are only used as the body fills them, and a growing
+  // body is never copied (which would hold it twice).
+  if (t.request->max_body_bytes && t.response.body.empty()) {
+    t.response.body.reserve(*t.request->max_body_bytes);
   }
   t.response.body.append(chunk);
   return n;
@@ -365,6 +394,11 @@ KindResult<HttpResponse, HttpFailureKind> HttpClient::send_detailed(
 
   const CURLcode rc = curl_easy_perform(curl);
   if (rc != CURLE_OK) {
+    if (t.too_large) {
+      return fail(
+          HttpFailureKind::BodyTooLarge,
+          fmt::format("the answer's body is longer than {} bytes", *request.max_body_bytes));
+    }
     if (t.refused) return other("the reader of the answer stopped the transfer");
     const auto kind =
         rc == CURLE_COULDNT_CONNECT ? HttpFailureKind::CouldNotConnect : HttpFailureKind::Other;

@@ -19,8 +19,9 @@
 
 namespace tessary {
 
-// What kind of failure ended a request, for callers that answer a refused connection differently.
-enum class HttpFailureKind { CouldNotConnect, Other };
+// What kind of failure ended a request, for callers that answer a refused connection or an
+// oversized answer differently.
+enum class HttpFailureKind { CouldNotConnect, BodyTooLarge, Other };
 using HttpFailure = Failure<HttpFailureKind>;
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -61,6 +62,13 @@ struct HttpRequest {
   // When set, every connection of this request goes to exactly this numeric address ("10.0.0.2",
   // "fd00::1"), on the URL's port, whatever its host name resolves to; no proxy is used then.
   std::optional<std::string> connect_address;
+
+  // The most bytes of body the final answer may have, whether kept or given to `body_sink`. A
+  // longer answer (by its Content-Length, checked after `on_head` accepted the head, or counted as
+  // it arrives) stops the transfer there, and `send` fails with kind BodyTooLarge; no byte past
+  // the cap is kept or handed on. A body kept in the answer has room for the cap from its first
+  // byte (memory is used only as it fills), so it is never copied while it grows.
+  std::optional<std::uint64_t> max_body_bytes;
 };
 
 // How a client is built. The defaults make the shared client; sync builds its own with the last

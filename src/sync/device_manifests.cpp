@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view kUndecodableBody = "error decoding response body";
 constexpr std::string_view kManifestInvalid = "同步清单无效";
 constexpr std::string_view kVersionMismatch = "同步格式版本不兼容，请更新 Tessary";
+// A manifest of well over 100,000 records fits.
+constexpr BodyCap kManifestCap{std::uint64_t{256} << 20, "同步清单过大（超过 256 MB）"};
 
 std::string devices_path() {
   return std::string(kSyncDevices) + "/";
@@ -24,8 +26,8 @@ Result<DeviceListing> list_devices(const WebDavTarget& target) {
   HttpRequest propfind = propfind_body(std::move(*request));
   propfind.headers.emplace_back("Depth", "1");
   propfind.headers.emplace_back("Content-Type", "application/xml; charset=utf-8");
-  auto response = target.http_client->send(propfind);
-  if (!response) return fail(response.error());
+  auto response = webdav_send_capped(target, std::move(propfind), kListingCap);
+  if (!response) return fail(std::move(response.error().text));
   if (response->status < 200 || response->status > 299) {
     return fail(webdav_status_error(response->status));
   }
@@ -33,16 +35,24 @@ Result<DeviceListing> list_devices(const WebDavTarget& target) {
 }
 
 Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& name) {
+  // Room for the largest manifest taken in, from the start: the pages are only used as the body
+  // fills them, and a growing body is never copied (which would hold it twice).
   std::string body;
+  body.reserve(kManifestCap.bytes);
   bool body_started = false;
-  auto response = webdav_get(target, devices_path() + name, [&](std::string_view piece) {
-    body_started = true;
-    body.append(piece);
-    return true;
-  });
+  auto response = webdav_get(
+      target, devices_path() + name,
+      [&](std::string_view piece) {
+        body_started = true;
+        body.append(piece);
+        return true;
+      },
+      kManifestCap);
   if (!response) {
     // Once the body has begun, the manifest is what could not be read.
-    if (body_started) return fail(with_cause(kManifestInvalid, response.error()));
+    if (body_started && response.error() != kManifestCap.too_large) {
+      return fail(with_cause(kManifestInvalid, response.error()));
+    }
     return fail(std::move(response.error()));
   }
   auto manifest = parse_manifest(body);

@@ -24,12 +24,15 @@ std::optional<std::uint64_t> find_entry(const ZipReader& reader, std::string_vie
   return std::nullopt;
 }
 
-// The JSON entry as the library reads it, or none when it cannot be read.
-std::optional<std::string> read_entry(const ZipReader& reader, std::uint64_t index) {
+// The JSON entry as the library reads it; kNotABackup when it cannot be read, kLibraryFileTooLarge
+// when it unpacks to more than the cap (no byte of it is read then).
+Result<std::string> read_entry(const ZipReader& reader, std::uint64_t index) {
   auto entry = reader.entry(index);
-  if (!entry || !reader.check_openable(index)) return std::nullopt;
+  if (!entry) return fail(std::string(kNotABackup));
+  if (entry->declared_size > kLibraryFileCap) return fail(std::string(kLibraryFileTooLarge));
+  if (!reader.check_openable(index)) return fail(std::string(kNotABackup));
   auto text = reader.read_all(index, entry->declared_size);
-  if (!text) return std::nullopt;
+  if (!text) return fail(std::string(kNotABackup));
   return std::move(*text);
 }
 
@@ -37,10 +40,14 @@ Result<void> check_library_files(const ZipReader& reader) {
   const auto items = find_entry(reader, "items.json");
   if (!items) return fail(std::string(kNotABackup));
   auto items_text = read_entry(reader, *items);
-  if (!items_text || !read_items_text(*items_text)) return fail(std::string(kNotABackup));
+  if (!items_text) return fail(std::move(items_text.error()));
+  if (!read_items_text(*items_text)) return fail(std::string(kNotABackup));
+  items_text->clear();
+  items_text->shrink_to_fit();
   if (const auto collections = find_entry(reader, "collections.json")) {
     auto text = read_entry(reader, *collections);
-    if (!text || !read_collections_text(*text)) return fail(std::string(kNotABackup));
+    if (!text) return fail(std::move(text.error()));
+    if (!read_collections_text(*text)) return fail(std::string(kNotABackup));
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include "common/unicode_text.h"
 #include "sync/backup_archive.h"
 #include "sync/backup_request.h"
+#include "sync/webdav_request.h"
 
 namespace tessary {
 namespace fs = std::filesystem;
@@ -61,8 +62,12 @@ Result<void> download_latest_webdav_backup(const HttpClient& client, const WebDa
                                            const fs::path& download) {
   HttpRequest list = backup_request(target, "PROPFIND", std::string(kBackupFolder) + "/");
   list.headers.emplace_back("Depth", "1");
-  auto listing = client.send(list);
-  if (!listing) return fail(std::move(listing.error()));
+  list.max_body_bytes = kListingCap.bytes;
+  auto listing = client.send_detailed(list);
+  if (!listing && listing.error().kind == HttpFailureKind::BodyTooLarge) {
+    return fail(std::string(kListingCap.too_large));
+  }
+  if (!listing) return fail(std::move(listing.error().text));
   if (listing->status == 404) return fail(std::string(kNoWebDavBackup));
   if (auto ok = check_webdav_status(listing->status, "读取备份列表"); !ok) return ok;
   const std::string text = utf8_lossy(listing->body);

@@ -35,7 +35,7 @@ Result<void> test_webdav(platform::CredentialStore& store, std::string_view addr
     refused_status = head.status;
     return false;
   };
-  auto response = target->http_client->send_detailed(propfind_body(std::move(*request)));
+  auto response = webdav_send_capped(*target, propfind_body(std::move(*request)), kListingCap);
   if (refused_status != 0) return fail(webdav_status_error(refused_status));
   if (!response) {
     const Url& base = target->base_url;

@@ -60,6 +60,17 @@ HttpRequest propfind_body(HttpRequest request) {
   return request;
 }
 
+KindResult<HttpResponse, HttpFailureKind> webdav_send_capped(const WebDavTarget& target,
+                                                             HttpRequest request,
+                                                             const BodyCap& cap) {
+  request.max_body_bytes = cap.bytes;
+  auto response = target.http_client->send_detailed(request);
+  if (!response && response.error().kind == HttpFailureKind::BodyTooLarge) {
+    return fail(HttpFailureKind::BodyTooLarge, std::string(cap.too_large));
+  }
+  return response;
+}
+
 Result<void> webdav_mkcol(const WebDavTarget& target, std::string_view path) {
   std::string_view folder = path;
   while (folder.ends_with('/')) folder.remove_suffix(1);
@@ -74,7 +85,8 @@ Result<void> webdav_mkcol(const WebDavTarget& target, std::string_view path) {
 }
 
 Result<HttpResponse> webdav_get(const WebDavTarget& target, std::string_view path,
-                                std::function<bool(std::string_view)> body_sink) {
+                                std::function<bool(std::string_view)> body_sink,
+                                std::optional<BodyCap> cap) {
   auto request = webdav_request(target, "GET", path);
   if (!request) return fail(request.error());
   // A refused status ends the transfer at its head, so its body is never read.
@@ -85,9 +97,10 @@ Result<HttpResponse> webdav_get(const WebDavTarget& target, std::string_view pat
     return false;
   };
   request->body_sink = std::move(body_sink);
-  auto response = target.http_client->send(*request);
+  auto response = cap ? webdav_send_capped(target, std::move(*request), *cap)
+                      : target.http_client->send_detailed(*request);
   if (refused_status != 0) return fail(webdav_status_error(refused_status));
-  if (!response) return fail(response.error());
+  if (!response) return fail(std::move(response.error().text));
   if (response->status < 200 || response->status > 299) {
     return fail(webdav_status_error(response->status));
   }

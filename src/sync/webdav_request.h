@@ -1,7 +1,9 @@
 #pragma once
 // The WebDAV requests of sync and of the connection test, each with Basic authorisation, on the
 // target's own HTTP client.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,16 @@ namespace tessary {
 inline constexpr std::string_view kPropfindBody =
     "<?xml version=\"1.0\"?><d:propfind xmlns:d=\"DAV:\"><d:prop><d:resourcetype/></d:prop>"
     "</d:propfind>";
+
+// The most bytes of a reply body a request takes in, and the error when the server sends more.
+struct BodyCap {
+  std::uint64_t bytes = 0;
+  std::string_view too_large;
+};
+
+// A folder listing (PROPFIND multistatus): a folder of 100,000 entries of up to 500 bytes each
+// fits (Apache writes about 230 bytes for one file).
+inline constexpr BodyCap kListingCap{std::uint64_t{48} << 20, "WebDAV 文件列表过大（超过 48 MB）"};
 
 // "WebDAV 同步失败：HTTP {status}".
 std::string webdav_status_error(long status);
@@ -30,12 +42,19 @@ Result<HttpRequest> webdav_request(const WebDavTarget& target, std::string metho
 // The request with the PROPFIND body as its body.
 HttpRequest propfind_body(HttpRequest request);
 
+// Sends the request taking in at most the cap's bytes of body; a longer body fails with kind
+// BodyTooLarge and the cap's text, any other failure as the client gives it.
+KindResult<HttpResponse, HttpFailureKind> webdav_send_capped(const WebDavTarget& target,
+                                                             HttpRequest request,
+                                                             const BodyCap& cap);
+
 // Creates the folder; one that exists already (405) is success.
 Result<void> webdav_mkcol(const WebDavTarget& target, std::string_view path);
 
 // Fetches the file; a status outside 200 to 299 fails. With a sink, the body goes to it in pieces
-// instead of into the reply.
+// instead of into the reply. With a cap, a longer body fails with the cap's text.
 Result<HttpResponse> webdav_get(const WebDavTarget& target, std::string_view path,
-                                std::function<bool(std::string_view)> body_sink = {});
+                                std::function<bool(std::string_view)> body_sink = {},
+                                std::optional<BodyCap> cap = std::nullopt);
 
 }  // namespace tessary

@@ -3,8 +3,12 @@
 // comments the page gets back, paged with the cursor and index it was given.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { Session, makeHome } from "./webdriver.mjs";
-import { siteFixture, xhsComments, xhsNote } from "./site-fixture.mjs";
+import { randomUUID } from "node:crypto";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Session, makeHome, waitFor } from "./webdriver.mjs";
+import { storedItem } from "./library-fixture.mjs";
+import { siteFixture, xhsComments, xhsHugeComments, xhsNote } from "./site-fixture.mjs";
 
 const fixture = siteFixture();
 const apiKey = "tk-e2e-7Qm2vX9pLr4Wn8Zs";
@@ -14,11 +18,14 @@ const encodedLink =
   "%3Fxsec_token%3DABq0Jm9yVbHk3C1pZ7Xr8Lw2hYf5nTdQe4uGs6iKoMA%253D%26xsec_source%3Dpc_share";
 
 let session;
+const busyNoteId = randomUUID();
 
 before(async () => {
   const home = makeHome({
-    settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, commentsEnabled: true },
+    settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, commentsEnabled: true, language: "zh-Hans" },
   });
+  const busyNote = storedItem(busyNoteId, { url: xhsHugeComments.link, title: "热门笔记", sourceName: "小红书" });
+  writeFileSync(join(home.library, "items.json"), JSON.stringify([busyNote], null, 2));
   session = await Session.open({ home });
   const saved = await session.invoke("set_secret", { name: "tikhub-key", value: apiKey });
   assert.ok(saved.ok, saved.error);
@@ -118,4 +125,37 @@ test("with comments turned off note_comments fails before any request", async ()
   assert.equal(r.ok, false);
   assert.equal(r.error, "请先在设置中开启小红书评论");
   assert.equal((await apiRequests()).length, before);
+});
+
+test("the viewer shows a page of 20,000 comments a step at a time", { timeout: 120000 }, async () => {
+  await setCommentsEnabled(true);
+  const value = async (body, ...args) => {
+    const r = await session.run(body, ...args);
+    assert.ok(r.ok, r.error);
+    return r.value;
+  };
+  const click = async (css) => {
+    const found = await session.cmd("POST", "/element", { using: "css selector", value: css });
+    await session.cmd("POST", `/element/${Object.values(found)[0]}/click`, {});
+  };
+  const rows = () => value(`return document.querySelectorAll(".comments > .comment").length;`);
+  const lastText = () => value(`return [...document.querySelectorAll(".comments > .comment .comment-text")].at(-1)?.textContent;`);
+  const moreButtons = () =>
+    value(`return [...document.querySelectorAll(".comments > button.comments-more")].map((b) => b.textContent);`);
+
+  await click('.nav-item[data-page="library"]');
+  const card = `.card[data-id="${busyNoteId}"]`;
+  await waitFor(() => value(`return !!document.querySelector(args[0]);`, card), { what: "the card" });
+  await click(card);
+  await waitFor(() => value(`return !!document.querySelector(".viewer");`), { what: "the viewer" });
+  await click(".comments-toggle");
+  await waitFor(async () => (await rows()) > 0, { what: "the first rows", timeout: 60000 });
+  assert.equal(await rows(), 50);
+  assert.equal(await lastText(), "第 50 条评论");
+  assert.deepEqual(await moreButtons(), ["显示更多评论"]);
+
+  await click(".comments > button.comments-more");
+  await waitFor(async () => (await rows()) === 100, { what: "the next rows" });
+  assert.equal(await lastText(), "第 100 条评论");
+  await click(".viewer-close");
 });

@@ -325,7 +325,37 @@ function tikhubCommentItem({ id, content, likes, time, location, replies, nickna
   };
 }
 
+// A note whose one page of comments holds `count` of them, as a very busy note's may; its link with
+// a query "n" asks for n of them instead.
+export const xhsHugeComments = {
+  link: "https://www.xiaohongshu.com/explore/6650c7f3000000001e0ffff1",
+  count: 20000,
+};
+
+function hugeCommentsReply(query) {
+  const count = Number(new URL(query.get("share_text")).searchParams.get("n") ?? xhsHugeComments.count);
+  const comments = Array.from({ length: count }, (_, i) =>
+    tikhubCommentItem({
+      id: `6650e000000000001e${String(i).padStart(6, "0")}`,
+      content: `第 ${i + 1} 条评论`,
+      likes: String(i),
+      time: 1716563140000 + i * 1000,
+      location: "上海",
+      replies: "0",
+      nickname: `读者${i + 1}`,
+      image: "",
+    }),
+  );
+  return {
+    code: 200,
+    router: commentsPath,
+    params: Object.fromEntries(query),
+    data: { code: 0, success: true, msg: "成功", data: { comments, cursor: "", has_more: false } },
+  };
+}
+
 function tikhubCommentsReply(query) {
+  if (query.get("share_text")?.startsWith(xhsHugeComments.link)) return hugeCommentsReply(query);
   const first = (query.get("cursor") ?? "") === "";
   const comments = first
     ? [

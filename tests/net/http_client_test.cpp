@@ -62,6 +62,17 @@ class LocalServer {
         return true;
       });
     });
+    // A body without end, sent in chunks of 64 KiB until the client goes away.
+    server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        static const std::string piece(64 * 1024, 'x');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
+    // A body of the given length, announced by its Content-Length.
+    server_.Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.matches[1]), 'y'), "text/plain");
+    });
     server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nothing here", "text/plain");
@@ -211,6 +222,45 @@ TEST_F(HttpClientTest, HeadAndBodyOfTheFinalAnswerOnly) {
     return true;
   };
   EXPECT_FALSE(client->send(req));
+}
+
+TEST_F(HttpClientTest, ABodyPastTheRequestsCapEndsTheTransfer) {
+  constexpr std::uint64_t kCap = 1 << 20;
+  struct Case {
+    std::string path;
+    bool sink;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"/endless", false, false},        // counted as it arrives, kept in the answer
+      {"/endless", true, false},         // counted as it arrives, handed to a sink
+      {"/sized/10485760", true, false},  // announced by its Content-Length
+      {"/sized/1048576", false, true},   // exactly the cap
+      {"/redirect/3", false, true},      // the bodies of redirects do not count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    HttpRequest req;
+    req.url = server.url(c.path);
+    req.max_body_bytes = kCap;
+    std::uint64_t handed_on = 0;
+    if (c.sink) {
+      req.body_sink = [&](std::string_view chunk) {
+        handed_on += chunk.size();
+        return true;
+      };
+    }
+    auto r = client->send_detailed(req);
+    EXPECT_LE(handed_on, kCap);
+    if (c.passes) {
+      ASSERT_TRUE(r) << r.error().text;
+      EXPECT_LE(r->body.size(), kCap);
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, HttpFailureKind::BodyTooLarge) << r.error().text;
+    EXPECT_EQ(r.error().text, "the answer's body is longer than 1048576 bytes");
+  }
 }
 
 TEST_F(HttpClientTest, ErrorStatusesAreAnswersNotFailures) {

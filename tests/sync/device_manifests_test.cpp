@@ -81,6 +81,36 @@ TEST_F(Manifests, AnOddManifestFailsThePass) {
   }
 }
 
+// The devices listing or one manifest of the script server is larger than a pass takes in.
+class OversizedReplies : public PassFixture {
+ protected:
+  OversizedReplies()
+      : server(std::filesystem::path(__FILE__).parent_path() / "fixtures" / "oversized_webdav.py") {
+  }
+  StepResult read_from(const std::string& base) {
+    open_library(server.url(base));
+    auto target = validate_webdav_address(server.url(base), "ann", "pw");
+    EXPECT_TRUE(target) << target.error();
+    pass.target = std::move(*target);
+    return read_device_manifests(pass, *state);
+  }
+  ScriptServer server;
+};
+
+TEST_F(OversizedReplies, FailThePassWithTheirOwnText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/big-listing/dav/", "WebDAV 文件列表过大（超过 48 MB）"},
+      {"/big-manifest/dav/", "同步清单过大（超过 256 MB）"},
+  };
+  for (const auto& [base, error] : cases) {
+    SCOPED_TRACE(base);
+    auto ended = read_from(base);
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.error(), error);
+    EXPECT_TRUE(pass.remote_records.empty());
+  }
+}
+
 TEST(RemoteMerge, PicksPerItemTheNewestRecordThatBeatsThisDevice) {
   const Item a = PassFixture::make_item(test_uuid(1), "a");
   const Item b = PassFixture::make_item(test_uuid(2), "b");

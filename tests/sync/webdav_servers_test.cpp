@@ -46,6 +46,10 @@ std::filesystem::path odd_server_script() {
   return std::filesystem::path(__FILE__).parent_path() / "fixtures" / "odd_webdav.py";
 }
 
+std::filesystem::path oversized_server_script() {
+  return std::filesystem::path(__FILE__).parent_path() / "fixtures" / "oversized_webdav.py";
+}
+
 class RealServers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -164,6 +168,21 @@ TEST(ClosedPort, HttpsToALocalHostGivesTheHint) {
   ASSERT_FALSE(http);
   EXPECT_NE(http.error(), kLocalHttpsHint);
   EXPECT_FALSE(store.stored());
+}
+
+}  // namespace
+}  // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST(OversizedServer, AListingPastItsCapIsRefusedWhileItArrives) {
+  ScriptServer server(oversized_server_script());
+  MemoryStore store;
+  auto r = test_webdav(store, server.url("/big-listing/dav/"), "ann", "pw", quick());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "WebDAV 文件列表过大（超过 48 MB）");
+  EXPECT_FALSE(store.stored()) << "a failed test stores no password";
 }
 
 }  // namespace

@@ -92,6 +92,62 @@ describe("CommentsPanel", () => {
     expect(panel.querySelector(".comments-more")).toBeNull();
   });
 
+  it("renders a page of 20,000 comments a step at a time", async () => {
+    const shell = installFakeShell();
+    const many = Array.from({ length: 20_000 }, (_, i) => comment(String(i)));
+    shell.answers.set("note_comments", { value: page(many, { hasMore: true }) });
+    const panel = await open();
+    const rows = () => panel.querySelectorAll(".comments > .comment").length;
+    expect(rows()).toBe(50);
+    expect(texts(panel, ".comment-text").at(-1)).toBe("评论49");
+    expect(button(panel, "加载更多评论")).toBeUndefined();
+    act(() => button(panel, "显示更多评论")!.click());
+    expect(rows()).toBe(100);
+    expect(texts(panel, ".comment-text").at(-1)).toBe("评论99");
+  });
+
+  it("asks for the next page only once every loaded row is shown, and shows its first rows", async () => {
+    const shell = installFakeShell();
+    shell.answers.set(
+      "note_comments",
+      in_turn([
+        { value: page(Array.from({ length: 120 }, (_, i) => comment(String(i))), { hasMore: true }) },
+        { value: page(Array.from({ length: 60 }, (_, i) => comment(`n${i}`))) },
+      ]),
+    );
+    const panel = await open();
+    const rows = () => panel.querySelectorAll(".comments > .comment").length;
+    act(() => button(panel, "显示更多评论")!.click());
+    act(() => button(panel, "显示更多评论")!.click());
+    expect(rows()).toBe(120);
+    expect(button(panel, "显示更多评论")).toBeUndefined();
+    expect(shell.calls.filter((call) => call.cmd === "note_comments")).toHaveLength(1);
+    act(() => button(panel, "加载更多评论")!.click());
+    await settle();
+    expect(rows()).toBe(170);
+    expect(texts(panel, ".comment-text").at(-1)).toBe("评论n49");
+    act(() => button(panel, "显示更多评论")!.click());
+    expect(rows()).toBe(180);
+  });
+
+  it("renders a long list of replies a step at a time, in English too", async () => {
+    set_ui_language("en");
+    const shell = installFakeShell();
+    shell.answers.set("note_comments", { value: page([comment("1", { replyCount: 120 })]) });
+    shell.answers.set("comment_replies", {
+      value: page(Array.from({ length: 120 }, (_, i) => comment(`r${i}`))),
+    });
+    const panel = await open();
+    act(() => button(panel, "Show 120 replies")!.click());
+    await settle();
+    const replies = () => panel.querySelectorAll(".comment.reply").length;
+    expect(replies()).toBe(50);
+    act(() => button(panel, "Show more replies")!.click());
+    act(() => button(panel, "Show more replies")!.click());
+    expect(replies()).toBe(120);
+    expect(button(panel, "Show more replies")).toBeUndefined();
+  });
+
   it("sends one page request for a double click", async () => {
     const shell = installFakeShell();
     shell.answers.set("note_comments", { value: page([comment("1")], { hasMore: true }) });

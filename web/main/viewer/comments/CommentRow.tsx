@@ -5,7 +5,12 @@ import { command_api } from "../../api/command_api";
 import type { Comment } from "../../api/service_types";
 import { error_text, translate_text } from "../../i18n/translate";
 import { Icon } from "../../icons";
-import { comment_avatar_src, comment_date, offers_replies } from "./comment_parts";
+import {
+  comment_avatar_src,
+  comment_date,
+  comment_rows_step,
+  offers_replies,
+} from "./comment_parts";
 
 export interface CommentRowProps {
   comment: Comment;
@@ -18,6 +23,8 @@ export interface CommentRowProps {
 export function CommentRow({ comment, url, onToast, reply = false }: CommentRowProps) {
   const [replies, setReplies] = useState<Comment[] | null>(null);
   const [loading, setLoading] = useState(false);
+  // How many of the replies are rendered; the rest wait for "显示更多回复".
+  const [shown, setShown] = useState(comment_rows_step);
   const running = useRef(false);
 
   const load_replies = async () => {
@@ -64,9 +71,17 @@ export function CommentRow({ comment, url, onToast, reply = false }: CommentRowP
               : translate_text("展开 {n} 条回复", { n: comment.replyCount })}
           </button>
         )}
-        {replies?.map((item, i) => (
+        {replies?.slice(0, shown).map((item, i) => (
           <CommentRow key={`${item.id}-${i}`} comment={item} url={url} onToast={onToast} reply />
         ))}
+        {replies && shown < replies.length && (
+          <button
+            className="comments-more"
+            onClick={() => setShown((rows) => rows + comment_rows_step)}
+          >
+            {translate_text("显示更多回复")}
+          </button>
+        )}
       </div>
     </div>
   );

@@ -6,6 +6,7 @@ import type { Comment } from "../../api/service_types";
 import { error_text, translate_text } from "../../i18n/translate";
 import { Icon } from "../../icons";
 import { CommentRow } from "./CommentRow";
+import { comment_rows_step } from "./comment_parts";
 import "./comments.css";
 
 export interface CommentsPanelProps {
@@ -28,6 +29,8 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
   const [paging, setPaging] = useState<Paging>(first_page);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // How many of the loaded comments are rendered; the rest wait for "显示更多评论".
+  const [shown, setShown] = useState(comment_rows_step);
   // Guards against a second request before the button is replaced, and drops replies that
   // arrive after the panel closed.
   const running = useRef(false);
@@ -42,7 +45,10 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
     try {
       const page = await command_api.comments(url, from.cursor, from.index, from.area);
       if (!alive.current) return;
-      setComments((shown) => [...shown, ...page.comments]);
+      const before = comments.length;
+      setComments((loaded) => [...loaded, ...page.comments]);
+      // The new page opens with its first rows shown.
+      setShown((rows) => Math.max(rows, before + comment_rows_step));
       setPaging({
         cursor: page.nextCursor,
         index: page.nextIndex,
@@ -71,11 +77,18 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
 
   return (
     <div className="comments">
-      {comments.map((comment, i) => (
+      {comments.slice(0, shown).map((comment, i) => (
         <CommentRow key={`${comment.id}-${i}`} comment={comment} url={url} onToast={onToast} />
       ))}
       {error && <div className="notice danger">{error}</div>}
-      {loading ? (
+      {shown < comments.length ? (
+        <button
+          className="comments-more"
+          onClick={() => setShown((rows) => rows + comment_rows_step)}
+        >
+          {translate_text("显示更多评论")}
+        </button>
+      ) : loading ? (
         <div className="comments-more">
           <Icon name="spinner" size={13} className="spin" /> {translate_text("正在加载…")}
         </div>

@@ -22,3 +22,7 @@ export function comment_date(createdAt: number | null): string | null {
 export function offers_replies(comment: Comment, reply: boolean): boolean {
   return !reply && (comment.replyCount ?? 0) > 0;
 }
+
+/** Rows of a list of comments or replies rendered at first and added by each "more" step, so that a
+ * page of any length renders in bounded time. */
+export const comment_rows_step = 50;

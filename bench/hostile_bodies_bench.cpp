@@ -1,0 +1,284 @@
+// Peak resident memory of the program's readers of outside bodies, each hostile input beside the
+// largest legitimate document of its kind, measured in the same run: a WebDAV listing (the
+// connection test and a sync pass's devices listing; legitimate: a folder of 100,000 entries;
+// hostile: 1 GiB), a device manifest (legitimate: 100,000 records; hostile: 1 GiB) and the library
+// file of a backup (legitimate: the items.json of 100,000 items; hostile: a small archive whose
+// items.json unpacks to 2 GiB). Every case runs in a child process of its own; its figure is the
+// child's peak resident memory above what it held when it started.
+// Usage, from the repository root: build/bench/hostile_bodies_bench [work folder]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "library/library_files.h"
+#include "library/library_store.h"
+#include "sync/device_manifests.h"
+#include "sync/restore_archive.h"
+#include "sync/sync_status.h"
+#include "sync/test_webdav.h"
+#include "synthetic_library.h"
+
+extern char** environ;
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntries = 100'000;
+
+class MemoryStore : public platform::CredentialStore {
+ public:
+  Result<std::optional<std::string>> read(const std::string&) override {
+    return std::optional<std::string>{};
+  }
+  Result<void> write(const std::string&, const std::string&) override { return {}; }
+  Result<void> remove(const std::string&) override { return {}; }
+};
+
+long status_kib(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(field)) return std::atol(line.c_str() + std::string_view(field).size());
+  }
+  return -1;
+}
+
+void run(const fs::path& file, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
+      waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", file.c_str());
+    std::exit(1);
+  }
+}
+
+std::string uuid_of(int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-0000-4000-8000-%012x", n, n);
+  return text;
+}
+
+void write_listing(const fs::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  out << R"(<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">)" << '\n';
+  for (int n = 0; n < kEntries; ++n) {
+    out << R"(<D:response xmlns:lp1="DAV:"><D:href>/dav/TessarySync/v1/objects/)" << uuid_of(n)
+        << R"(.bin</D:href><D:propstat><D:prop><lp1:resourcetype/></D:prop>)"
+        << "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>\n";
+  }
+  out << "</D:multistatus>";
+}
+
+void write_manifest(const fs::path& file) {
+  std::string text = R"({"version":1,"records":[)";
+  int n = 0;
+  for (Item& item : bench::synthetic_items(kEntries)) {
+    item.status = ItemStatus::Ready;
+    item.error.reset();
+    Record record{.id = item.id,
+                  .revision = uuid_of(n),
+                  .mediaRevision = uuid_of(n),
+                  .modifiedAt = 1'700'000'000'000 + n};
+    for (const Asset& asset : item.assets) {
+      record.files[asset.file] = 100'000;
+      if (asset.videoFile) record.files[*asset.videoFile] = 900'000;
+    }
+    record.item = std::move(item);
+    if (n++ > 0) text += ',';
+    serialize_record(text, record);
+  }
+  text += "]}";
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+void write_backups(const fs::path& dir) {
+  const fs::path library = dir / "library";
+  fs::create_directories(library);
+  bench::write_items_json(library, bench::synthetic_items(kEntries));
+  std::ofstream(library / "collections.json") << R"({"folders":["收件箱"],"tags":[]})";
+  const std::string script =
+      "import sys, zipfile\n"
+      "lib, legit, hostile = sys.argv[1:4]\n"
+      "with zipfile.ZipFile(legit, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "    z.write(lib + '/items.json', 'items.json')\n"
+      "    z.write(lib + '/collections.json', 'collections.json')\n"
+      "with zipfile.ZipFile(hostile, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "    with z.open('items.json', 'w', force_zip64=True) as e:\n"
+      "        e.write(b'[')\n"
+      "        pad = b' ' * (1 << 20)\n"
+      "        for _ in range(2048): e.write(pad)\n"
+      "        e.write(b']')\n";
+  run("python3", {"python3", "-c", script, library.string(), (dir / "legit.zip").string(),
+                  (dir / "hostile.zip").string()});
+}
+
+bool port_open(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return open;
+}
+
+struct Case {
+  std::string kind;
+  std::string input;
+  std::function<std::string()> body;  // gives "ok" or the failure text
+};
+
+// Runs the case in a child; prints its peak above its start.
+void measure(const Case& c) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) std::exit(1);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    const long start = status_kib("VmRSS:");
+    const auto began = std::chrono::steady_clock::now();
+    const std::string outcome = c.body();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const long peak = status_kib("VmHWM:");
+    const std::string line = std::to_string((peak - start) / 1024) + " MiB\t" +
+                             std::to_string(seconds).substr(0, 5) + " s\t" + outcome;
+    (void)::write(pipe_fds[1], line.data(), line.size());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string line;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) line.append(buffer, n);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::printf("%-16s %-44s %s\n", c.kind.c_str(), c.input.c_str(), line.c_str());
+  std::fflush(stdout);
+}
+
+std::string outcome(const Result<void>& r) {
+  return r ? "ok" : "refused: " + r.error();
+}
+
+std::string read_manifests(const std::string& base) {
+  auto target = validate_webdav_address(base, "ann", "pw");
+  if (!target) return target.error();
+  SyncPass pass;
+  pass.target = std::move(*target);
+  AppState state("/nonexistent/rules.json", nullptr, std::make_shared<LibraryStore>(LibraryData{}),
+                 nullptr, std::make_shared<Guarded<SyncStatus>>("sync_status"));
+  auto ended = read_device_manifests(pass, state);
+  if (!ended) return "refused: " + ended.error();
+  return "ok, " + std::to_string(pass.remote_records.size()) + " records";
+}
+
+}  // namespace
+}  // namespace tessary
+
+int main(int argc, char** argv) {
+  using namespace tessary;
+  const fs::path dir = argc > 1 ? fs::path(argv[1])
+                                : fs::temp_directory_path() /
+                                      ("tessary-hostile-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::printf("writing the legitimate documents and the hostile archive in %s\n", dir.c_str());
+  std::fflush(stdout);
+  // Written by a child, so that this process stays small and every case starts from the same
+  // few megabytes.
+  if (const pid_t writer = ::fork(); writer == 0) {
+    write_listing(dir / "listing.xml");
+    write_manifest(dir / "manifest.json");
+    write_backups(dir);
+    ::_exit(0);
+  } else {
+    ::waitpid(writer, nullptr, 0);
+  }
+  std::printf("listing %.1f MB, manifest %.1f MB, items.json %.1f MB, hostile archive %.1f MB\n",
+              fs::file_size(dir / "listing.xml") / 1e6, fs::file_size(dir / "manifest.json") / 1e6,
+              fs::file_size(dir / "library" / "items.json") / 1e6,
+              fs::file_size(dir / "hostile.zip") / 1e6);
+
+  const int port = 20000 + ::getpid() % 20000;
+  // The WebDAV server of the tests that check these caps.
+  const std::string script = "tests/sync/fixtures/oversized_webdav.py";
+  if (!fs::exists(script)) {
+    std::fprintf(stderr, "run from the repository root: %s is missing\n", script.c_str());
+    return 1;
+  }
+  std::vector<std::string> args = {"python3",
+                                   script,
+                                   std::to_string(port),
+                                   "/dev/null",
+                                   std::to_string(std::uint64_t{1} << 30),
+                                   std::to_string(std::uint64_t{1} << 30),
+                                   (dir / "listing.xml").string(),
+                                   (dir / "manifest.json").string()};
+  std::vector<char*> argv_server;
+  for (auto& a : args) argv_server.push_back(a.data());
+  argv_server.push_back(nullptr);
+  pid_t server = 0;
+  if (posix_spawnp(&server, "python3", nullptr, nullptr, argv_server.data(), environ) != 0)
+    return 1;
+  for (int i = 0; i < 100 && !port_open(port); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+  std::printf("%-16s %-44s %s\n", "kind", "input", "peak above start, time, outcome");
+  const std::vector<Case> cases = {
+      {"listing (test)", "legitimate: 100,000 entries",
+       [&] {
+         MemoryStore store;
+         return outcome(test_webdav(store, base + "/file-listing/dav/", "ann", "pw"));
+       }},
+      {"listing (test)", "hostile: 1 GiB multistatus",
+       [&] {
+         MemoryStore store;
+         return outcome(test_webdav(store, base + "/big-listing/dav/", "ann", "pw"));
+       }},
+      {"listing (sync)", "legitimate: 100,000 entries",
+       [&] { return read_manifests(base + "/file-listing/dav/"); }},
+      {"listing (sync)", "hostile: 1 GiB multistatus",
+       [&] { return read_manifests(base + "/big-listing/dav/"); }},
+      {"manifest", "legitimate: 100,000 records",
+       [&] { return read_manifests(base + "/file-manifest/dav/"); }},
+      {"manifest", "hostile: 1 GiB", [&] { return read_manifests(base + "/big-manifest/dav/"); }},
+      {"backup library", "legitimate: items.json of 100,000 items",
+       [&] {
+         fs::remove_all(dir / "unpacked-legit");
+         return outcome(unpack_backup(dir / "legit.zip", dir / "unpacked-legit"));
+       }},
+      {"backup library", "hostile: items.json unpacking to 2 GiB",
+       [&] { return outcome(unpack_backup(dir / "hostile.zip", dir / "unpacked-hostile")); }},
+  };
+  for (const Case& c : cases) measure(c);
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+  if (argc <= 1) fs::remove_all(dir);
+  return 0;
+}
