@@ -4,13 +4,13 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import {
-  chmodSync,
   closeSync,
   existsSync,
   mkdirSync,
   openSync,
   readFileSync,
   readdirSync,
+  renameSync,
   rmSync,
   statSync,
   statfsSync,
@@ -92,8 +92,13 @@ function startWithoutBus(home) {
   const runtime = join(home.home, "runtime");
   mkdirSync(bin, { recursive: true });
   mkdirSync(runtime, { recursive: true, mode: 0o700 });
-  writeFileSync(join(bin, "dbus-launch"), "#!/bin/sh\nexit 1\n");
-  chmodSync(join(bin, "dbus-launch"), 0o755);
+  // Written once per home, and whole before it takes its name: a process of an earlier start may
+  // still be executing it, and a file being executed cannot be opened for writing (ETXTBSY).
+  const launcher = join(bin, "dbus-launch");
+  if (!existsSync(launcher)) {
+    writeFileSync(`${launcher}.new`, "#!/bin/sh\nexit 1\n", { mode: 0o755 });
+    renameSync(`${launcher}.new`, launcher);
+  }
   const env = {
     ...programEnv(home),
     XDG_RUNTIME_DIR: runtime,
