@@ -75,6 +75,8 @@ cmake --build build -j "$jobs"
 
 # ctest runs each unit test in a process of its own; here every unit binary runs whole, in a random
 # order, three times, so that a test that leans on what another left behind fails.
-ls build/tests/*_tests | xargs -P "$jobs" -I{} sh -c \
+# From the build folder, which the suites' fixture paths are relative to when ccache rewrites them.
+cd build
+ls tests/*_tests | xargs -P "$jobs" -I{} sh -c \
   '{} --gtest_shuffle --gtest_repeat=3 --gtest_brief=1 >"{}.shuffled.log" 2>&1 ||
    { cat "{}.shuffled.log"; echo "{}: failed when run whole and shuffled"; exit 1; }'

@@ -40,9 +40,14 @@ struct Held {
       ran.push_back(label);
     };
   }
-  void wait_running(int n) {
+  // Waits until `n` jobs run at once; when they do not come, opens the gate (so that the lane can
+  // end) and gives false.
+  [[nodiscard]] bool wait_running(int n) {
     std::unique_lock l(mutex);
-    changed.wait(l, [&] { return running >= n; });
+    if (changed.wait_for(l, 10s, [&] { return running >= n; })) return true;
+    open = true;
+    changed.notify_all();
+    return false;
   }
   void release() {
     std::lock_guard l(mutex);
@@ -55,7 +60,7 @@ TEST(KeyedLane, RunsAtMostWidthJobsAtOnce) {
   Held held;
   KeyedLane lane(3);
   for (int i = 0; i < 9; ++i) lane.start("item-" + std::to_string(i), held.job("k", "j"));
-  held.wait_running(3);
+  ASSERT_TRUE(held.wait_running(3));
   held.release();
   lane.wait_idle();
   EXPECT_EQ(held.peak, 3);
@@ -66,11 +71,11 @@ TEST(KeyedLane, SecondStartOfARunningKeyWaitsAndRunsAfterIt) {
   Held held;
   KeyedLane lane(4);
   lane.start("a", held.job("a", "first"));
-  held.wait_running(1);
+  ASSERT_TRUE(held.wait_running(1));
   lane.start("a", held.job("a", "second"));
   lane.start("a", held.job("a", "third"));  // "a" already waits: nothing more
   lane.start("b", held.job("b", "other"));  // another key passes the waiting one
-  held.wait_running(2);
+  ASSERT_TRUE(held.wait_running(2));
   held.release();
   lane.wait_idle();
   EXPECT_EQ(held.key_overlap, 0);

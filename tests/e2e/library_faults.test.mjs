@@ -337,15 +337,34 @@ test("on a full disk a refused save never takes effect", { timeout: 90000 }, asy
 
 // --- Unreadable library files ---------------------------------------------------------------------
 
+// The toasts the page has shown so far, kept by a watcher that the first call puts on the page. A
+// toast lasts 2.4 s, less than a start of the page can take on a busy machine, so it is watched from
+// the moment the page exists rather than looked for once the page is ready.
+async function toastsShown(session) {
+  const r = await session.run(`
+    if (!window.__toasts) {
+      window.__toasts = [];
+      const look = () => {
+        const text = document.querySelector(".toast")?.textContent;
+        if (text && window.__toasts.at(-1) !== text) window.__toasts.push(text);
+      };
+      new MutationObserver(look).observe(document, { subtree: true, childList: true, characterData: true });
+      look();
+    }
+    return window.__toasts;`);
+  return r.ok ? r.value : [];
+}
+
 // Waits for the start-up notice about <name>.json and checks that it names the one copy kept aside,
-// stamped during the run and holding the broken bytes. Gives that copy.
-// The start-up notice goes to the main page's first "notice" listener, the app shell's, which shows
-// it as a toast for a few seconds (in English: the language follows the system, English here).
+// stamped during the run and holding the broken bytes. Gives that copy. Call it on a session just
+// started: the start-up notice goes to the main page's first "notice" listener, the app shell's,
+// which shows it as a toast (in English: the language follows the system, English here).
 async function expectKeptAsideAndAnnounced(session, home, name, broken, began) {
-  const shown = await waitFor(async () => {
-    const r = await session.run(`return document.querySelector(".toast")?.textContent ?? "";`);
-    return r.ok && r.value;
-  }, { timeout: 30000, interval: 50, what: `the notice about ${name}.json` });
+  const [shown] = await waitFor(async () => {
+    const toasts = await toastsShown(session);
+    return toasts.length > 0 && toasts;
+  }, { timeout: 60000, interval: 50, what: `the notice about ${name}.json` });
+  await session.mainPage();
   const kept = keptAside(home.library, name, ".json");
   assert.equal(kept.length, 1, `set aside: ${readdirSync(home.library)}`);
   assertStampedAround(kept[0], began, Date.now());
@@ -354,7 +373,7 @@ async function expectKeptAsideAndAnnounced(session, home, name, broken, began) {
   return kept[0];
 }
 
-test("an unreadable items.json is set aside, announced once the page listens, and never overwritten", { timeout: 60000 }, async (t) => {
+test("an unreadable items.json is set aside, announced once the page listens, and never overwritten", { timeout: 120000 }, async (t) => {
   const began = Date.now();
   const home = makeHome({ settings: quietSettings });
   let session;
@@ -365,7 +384,7 @@ test("an unreadable items.json is set aside, announced once the page listens, an
   const broken = '[{"broken":';
   writeFileSync(itemsFile(home), broken);
 
-  session = await Session.open({ home });
+  session = await Session.start({ home });
   const kept = await expectKeptAsideAndAnnounced(session, home, "items", broken, began);
   assert.equal(existsSync(itemsFile(home)), false, "items.json is gone until the first save");
 
@@ -381,7 +400,7 @@ test("an unreadable items.json is set aside, announced once the page listens, an
   assert.deepEqual(keptAside(home.library, "items", ".json").map((k) => k.name), [kept.name]);
 });
 
-test("an unreadable settings.json is set aside and announced, and the defaults stand in", { timeout: 60000 }, async (t) => {
+test("an unreadable settings.json is set aside and announced, and the defaults stand in", { timeout: 120000 }, async (t) => {
   const began = Date.now();
   const home = makeHome();
   let session;
@@ -392,7 +411,7 @@ test("an unreadable settings.json is set aside and announced, and the defaults s
   const broken = '{"language": 5}';
   writeFileSync(join(home.library, "settings.json"), broken);
 
-  session = await Session.open({ home });
+  session = await Session.start({ home });
   const kept = await expectKeptAsideAndAnnounced(session, home, "settings", broken, began);
 
   const settings = await session.invoke("get_settings");
