@@ -337,21 +337,24 @@ test("on a full disk a refused save never takes effect", { timeout: 90000 }, asy
 
 // --- Unreadable library files ---------------------------------------------------------------------
 
-// The toasts the page has shown so far, kept by a watcher that the first call puts on the page. A
-// toast lasts 2.4 s, less than a start of the page can take on a busy machine, so it is watched from
-// the moment the page exists rather than looked for once the page is ready.
+// The toasts the page has shown so far, kept by a watcher that each call puts on the page when it
+// has none (in the session's storage, which a reload of the page keeps). A toast lasts 2.4 s, less
+// than a start of the page can take on a busy machine, so it is watched from the moment the page
+// exists rather than looked for once the page is ready.
 async function toastsShown(session) {
   const r = await session.run(`
-    if (!window.__toasts) {
-      window.__toasts = [];
+    const kept = () => JSON.parse(sessionStorage.getItem("__toasts") ?? "[]");
+    if (!window.__toastWatch) {
+      window.__toastWatch = true;
       const look = () => {
         const text = document.querySelector(".toast")?.textContent;
-        if (text && window.__toasts.at(-1) !== text) window.__toasts.push(text);
+        const toasts = kept();
+        if (text && toasts.at(-1) !== text) sessionStorage.setItem("__toasts", JSON.stringify([...toasts, text]));
       };
       new MutationObserver(look).observe(document, { subtree: true, childList: true, characterData: true });
       look();
     }
-    return window.__toasts;`);
+    return kept();`);
   return r.ok ? r.value : [];
 }
 
