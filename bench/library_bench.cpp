@@ -223,7 +223,8 @@ void BM_WriteSameBytes(benchmark::State& state) {
 // folder walked and every asset's size read, on the window's thread under the library lock.
 void BM_LibraryInfo(benchmark::State& state) {
   const LibraryData library = load_library(synthetic_library(static_cast<int>(state.range(0))));
-  for (auto _ : state) benchmark::DoNotOptimize(library_info_json(library, "1.0.0", ""));
+  for (auto _ : state) benchmark::DoNotOptimize(
+        library_info_json(library, measure_media_figures(library), "1.0.0", ""));
 }
 
 // The same figures as `library_info` gives them: the media sizes kept by the library store, warm

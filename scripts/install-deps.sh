@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Tessary needs to build, run and test on Debian 12: Debian packages, then the
-# page build's npm packages. Safe to run again: apt and npm skip what is already there.
+# page build's npm packages. Safe to run again: apt skips what is already there, npm runs only when
+# a lock file changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,9 +25,14 @@ packages=(
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
+# One query for all of them: a start pays for it every time.
+declare -A installed=()
+while IFS=$'\t' read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
@@ -35,10 +41,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The page build's npm packages (and the end-to-end suites', when they have any), installed only
+# when the lock file changed since the last install: a stamp of its hash stays in node_modules,
+# where `npm ci` (which empties the folder first) and a removal of the folder take it away too.
 # npm from Debian is older than the one some machines carry; either runs `npm ci`.
-if [ -f web/package-lock.json ]; then
-  (cd web && npm ci --no-audit --no-fund --loglevel=error)
-fi
-if [ -f tests/e2e/package-lock.json ]; then
-  (cd tests/e2e && npm ci --no-audit --no-fund --loglevel=error)
-fi
+npm_ci_when_changed() {
+  local dir=$1
+  [ -f "$dir/package-lock.json" ] || return 0
+  local stamp="$dir/node_modules/.package-lock.sha256" hash
+  hash=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$hash" ] && return 0
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  echo "$hash" >"$stamp"
+}
+npm_ci_when_changed web
+npm_ci_when_changed tests/e2e

@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view kXDomains[] = {"x.com", "twitter.com"};
 constexpr std::string_view kInstagramDomains[] = {"instagram.com"};
 // The main site, then its short-link domains under .cn and .com.
-constexpr std::string_view kXiaohongshuDomains[] = {"xiaohongshu.com", "xhslink.cn", "xhslink.com"};
+constexpr std::string_view kXiaohongshuDomains[] = {"xiaohongshu.com", "xhslink.cn", kShortLinkDomain};
 
 // A link's host is tried against the domains in this order.
 constexpr CookieSite kCookieSites[] = {

@@ -51,10 +51,6 @@ bool inside(const std::filesystem::path& path, const std::filesystem::path& fold
 
 }  // namespace
 
-Json item_to_json(const Item& item) {
-  return Json(sorted_item(item));
-}
-
 Result<Json> notes_export_document(LibraryStore& store, std::string_view id) {
   auto library = store.lock();
   const Item* found = nullptr;

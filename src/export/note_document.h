@@ -11,10 +11,6 @@ namespace tessary {
 
 class LibraryStore;
 
-// The item's fifteen members as in items.json (absent texts as null, createdAt in the library's
-// form with its fraction), members of the item and of each asset in byte order of their names.
-Json item_to_json(const Item& item);
-
 // {"images": [...], "item": {...}}: the canonical path of each picture (the still of a live photo;
 // no video), each inside the canonical library folder. Holds the library lock throughout.
 // Failures: "找不到这条收藏", the file system's text for the library folder,

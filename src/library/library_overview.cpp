@@ -119,11 +119,6 @@ std::vector<std::string> all_tag_names(const LibraryData& library) {
   return names_then_new(library.collections.tags, item_tags);
 }
 
-Json library_info_json(const LibraryData& library, std::string_view version,
-                       std::string_view pictures_dir) {
-  return library_info_json(library, measure_media_figures(library), version, pictures_dir);
-}
-
 Json library_info_json(const LibraryData& library, const MediaFigures& media,
                        std::string_view version, std::string_view pictures_dir) {
   std::uint64_t favorites = 0, recent = 0;

@@ -44,8 +44,4 @@ std::vector<std::string> all_tag_names(const LibraryData& library);
 // caller.
 Json library_info_json(const LibraryData& library, const MediaFigures& media,
                        std::string_view version, std::string_view pictures_dir);
-// The same with the media figures measured afresh.
-Json library_info_json(const LibraryData& library, std::string_view version,
-                       std::string_view pictures_dir);
-
 }  // namespace tessary

@@ -10,7 +10,7 @@ struct Platform {
 
 constexpr Platform kPlatforms[] = {
     {"xiaohongshu.com", "小红书"},
-    {"xhslink.com", "小红书"},
+    {kShortLinkDomain, "小红书"},
     {"mp.weixin.qq.com", "微信公众号"},
     {"weibo.com", "微博"},
     {"weibo.cn", "微博"},
@@ -28,10 +28,6 @@ bool host_matches(std::string_view host, std::string_view domain) {
   if (host == domain) return true;
   return host.size() > domain.size() && host.ends_with(domain) &&
          host[host.size() - domain.size() - 1] == '.';
-}
-
-bool is_short_link_host(std::string_view host) {
-  return host_matches(host, kPlatforms[1].domain);
 }
 
 std::string platform_name(std::string_view host) {

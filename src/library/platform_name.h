@@ -8,8 +8,9 @@ namespace tessary {
 
 // True when `host` is `domain` or a subdomain of it (byte for byte; parsed hosts are lower case).
 bool host_matches(std::string_view host, std::string_view domain);
-// The Xiaohongshu short-link host (xhslink.com and its subdomains).
-bool is_short_link_host(std::string_view host);
+// Xiaohongshu's short-link domain under .com: a row of the platform table, and a domain of the
+// Xiaohongshu cookies.
+inline constexpr std::string_view kShortLinkDomain = "xhslink.com";
 // The platform's display name, or the host itself without its leading "www." labels.
 std::string platform_name(std::string_view host);
 

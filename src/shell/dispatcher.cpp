@@ -60,12 +60,4 @@ bool handle_invoke(const CommandContext& ctx, Invocation invocation) {
   return true;
 }
 
-void reply_count(ReplyChannel& reply, Result<std::uint64_t> count) {
-  if (count) {
-    reply.send(Json(*count));
-  } else {
-    reply.send(fail(count.error()));
-  }
-}
-
 }  // namespace tessary

@@ -19,11 +19,6 @@ Json sync_status_reply(const SyncStatus& status) {
   return j;
 }
 
-void serialize_sync_status(const SyncStatus& status, std::string& out) {
-  // Failure texts may carry bytes from the system that are not UTF-8; they are replaced.
-  out += sync_status_reply(status).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 void emit_sync_status(platform::AppHandle& app, const SyncStatus& status) {
   app.events().emit("sync-status", sync_status_reply(status));
 }

@@ -22,10 +22,8 @@ struct SyncStatus {
 // "YYYY-MM-DDTHH:MM:SS", a 3, 6 or 9 digit fraction only when it is not zero, then "+00:00".
 std::string sync_time_text(Timestamp t);
 
-// Appends {"running":…,"lastSuccess":…,"error":…}, compact, an absent text as null.
-void serialize_sync_status(const SyncStatus& status, std::string& out);
-
-// The status as a command's JSON reply (the same object).
+// The status as a command's reply and the event's payload: {"running":…,"lastSuccess":…,"error":…},
+// an absent text as null.
 Json sync_status_reply(const SyncStatus& status);
 
 // Sends "sync-status" with the status to every page. Callers hold `sync_status` while sending, so

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -11,6 +13,8 @@
 
 namespace tessary {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Jobs that block until the test opens the gate, counting how many run at once (overall and per
 // key) and the order in which they ran.
@@ -36,9 +40,14 @@ struct Held {
       ran.push_back(label);
     };
   }
-  void wait_running(int n) {
+  // Waits until `n` jobs run at once; when they do not come, opens the gate (so that the lane can
+  // end) and gives false.
+  [[nodiscard]] bool wait_running(int n) {
     std::unique_lock l(mutex);
-    changed.wait(l, [&] { return running >= n; });
+    if (changed.wait_for(l, 10s, [&] { return running >= n; })) return true;
+    open = true;
+    changed.notify_all();
+    return false;
   }
   void release() {
     std::lock_guard l(mutex);
@@ -51,7 +60,7 @@ TEST(KeyedLane, RunsAtMostWidthJobsAtOnce) {
   Held held;
   KeyedLane lane(3);
   for (int i = 0; i < 9; ++i) lane.start("item-" + std::to_string(i), held.job("k", "j"));
-  held.wait_running(3);
+  ASSERT_TRUE(held.wait_running(3));
   held.release();
   lane.wait_idle();
   EXPECT_EQ(held.peak, 3);
@@ -62,11 +71,11 @@ TEST(KeyedLane, SecondStartOfARunningKeyWaitsAndRunsAfterIt) {
   Held held;
   KeyedLane lane(4);
   lane.start("a", held.job("a", "first"));
-  held.wait_running(1);
+  ASSERT_TRUE(held.wait_running(1));
   lane.start("a", held.job("a", "second"));
   lane.start("a", held.job("a", "third"));  // "a" already waits: nothing more
   lane.start("b", held.job("b", "other"));  // another key passes the waiting one
-  held.wait_running(2);
+  ASSERT_TRUE(held.wait_running(2));
   held.release();
   lane.wait_idle();
   EXPECT_EQ(held.key_overlap, 0);
@@ -88,15 +97,20 @@ TEST(KeyedLane, AFailingJobEndsOnlyItself) {
 
 TEST(KeyedLane, AJobMayDropTheLastReferenceToItsLane) {
   auto lane = std::make_shared<KeyedLane>(2);
-  std::atomic<bool> done{false};
   std::weak_ptr<KeyedLane> watch = lane;
-  lane->start("a", [owned = lane, &done]() mutable {
-    owned.reset();
-    done = true;
+  std::promise<void> released;
+  auto gone_inside = std::make_shared<std::promise<bool>>();
+  lane->start("a", [owned = lane, go = released.get_future().share(), gone_inside, watch]() mutable {
+    // Waits until the test has let go, so that this job holds the only reference.
+    if (go.wait_for(10s) != std::future_status::ready) return gone_inside->set_value(false);
+    owned.reset();  // the lane ends here, on its own thread, and must not wait for that thread
+    gone_inside->set_value(watch.expired());
   });
-  lane.reset();  // the job now holds the only reference, and drops it on the lane's own thread
-  while (!done || !watch.expired()) std::this_thread::yield();
-  SUCCEED();
+  lane.reset();
+  released.set_value();
+  auto outcome = gone_inside->get_future();
+  ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready) << "the job did not end";
+  EXPECT_TRUE(outcome.get()) << "the lane outlived the job's last reference";
 }
 
 }  // namespace

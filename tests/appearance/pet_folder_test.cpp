@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/recorded_app_data_dir.h"
+#include "appearance/fresh_process.h"
 #include "appearance/pet_file.h"
 #include "appearance/pet_fixture.h"
 #include "appearance/pet_folder.h"
@@ -283,26 +284,20 @@ TEST_F(PetFolder, FilesAndFolders) {
   EXPECT_EQ(work->reference, "local:linked");
 }
 
-TEST(PetsDir, Sources) {
+// The order of the sources, from a start where no app data folder has been recorded yet.
+void pets_dir_sources() {
   ::unsetenv("TESSARY_PETS_DIR");
-  const char* saved = std::getenv("APPDATA");
-  const std::string app_data = saved ? saved : "";
-  if (!recorded_app_data_dir()) {
-    ::unsetenv("APPDATA");
-    EXPECT_EQ(pets_dir().error(), "找不到 APPDATA");
-    ::setenv("APPDATA", "/data", 1);
-    EXPECT_EQ(pets_dir(), fs::path("/data/Tessary/Pets"));
-  }
+  ::unsetenv("APPDATA");
+  EXPECT_EQ(pets_dir().error(), "找不到 APPDATA");
+  ::setenv("APPDATA", "/data", 1);
+  EXPECT_EQ(pets_dir(), fs::path("/data/Tessary/Pets"));
   record_app_data_dir("/data/app");
-  EXPECT_EQ(pets_dir(), *recorded_app_data_dir() / "Pets");
+  EXPECT_EQ(pets_dir(), fs::path("/data/app/Pets"));
   ::setenv("TESSARY_PETS_DIR", "relative/pets", 1);
   EXPECT_EQ(pets_dir(), fs::path("relative/pets"));
-  ::unsetenv("TESSARY_PETS_DIR");
-  if (saved)
-    ::setenv("APPDATA", app_data.c_str(), 1);
-  else
-    ::unsetenv("APPDATA");
 }
+
+TEST(PetsDir, Sources) { expect_in_fresh_process(pets_dir_sources); }
 
 }  // namespace
 }  // namespace tessary

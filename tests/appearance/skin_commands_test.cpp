@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/recorded_app_data_dir.h"
+#include "appearance/fresh_process.h"
 #include "appearance/skin_fixture.h"
 #include "appearance/skins_dir.h"
 #include "common/base64.h"
@@ -123,7 +124,8 @@ TEST_F(SkinCommands, SkinArtwork) {
   }
 }
 
-TEST(SkinsDir, EnvironmentThenRecordedFolderThenAppData) {
+// The order of the sources, from a start where no app data folder has been recorded yet.
+void skins_dir_sources() {
   ::unsetenv("TESSARY_SKINS_DIR");
   ::unsetenv("APPDATA");
   EXPECT_EQ(skins_dir().error(), "找不到 APPDATA");
@@ -137,8 +139,10 @@ TEST(SkinsDir, EnvironmentThenRecordedFolderThenAppData) {
   EXPECT_EQ(*skins_dir(), fs::path("/data/app/Skins"));
   ::setenv("TESSARY_SKINS_DIR", "relative/skins", 1);
   EXPECT_EQ(*skins_dir(), fs::path("relative/skins"));
-  ::unsetenv("TESSARY_SKINS_DIR");
-  ::unsetenv("APPDATA");
+}
+
+TEST(SkinsDir, EnvironmentThenRecordedFolderThenAppData) {
+  expect_in_fresh_process(skins_dir_sources);
 }
 
 }  // namespace

@@ -152,8 +152,10 @@ TEST_F(OutsideServices, TikhubRepliesBecomeTheirTexts) {
       {200, "[\"" + std::string(kApiBodyCap, 'a') + "\"]", "error: " + std::string(kUnreadable)},
   };
   for (const auto& c : cases) {
-    SiteServer fresh;  // one route per case
-    state = make_app_state(app, root / "rules.json", fresh.client(2s),
+    // One route per case. The bound leaves room for the server to send the largest reply on a busy
+    // machine.
+    SiteServer fresh;
+    state = make_app_state(app, root / "rules.json", fresh.client(30s),
                            load_library(root / "Library"), merge_builtin_rules(std::nullopt));
     settings(true);
     fresh.get(".*", [&](const httplib::Request&, httplib::Response& res) {

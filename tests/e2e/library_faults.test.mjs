@@ -4,13 +4,13 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import {
-  chmodSync,
   closeSync,
   existsSync,
   mkdirSync,
   openSync,
   readFileSync,
   readdirSync,
+  renameSync,
   rmSync,
   statSync,
   statfsSync,
@@ -92,8 +92,13 @@ function startWithoutBus(home) {
   const runtime = join(home.home, "runtime");
   mkdirSync(bin, { recursive: true });
   mkdirSync(runtime, { recursive: true, mode: 0o700 });
-  writeFileSync(join(bin, "dbus-launch"), "#!/bin/sh\nexit 1\n");
-  chmodSync(join(bin, "dbus-launch"), 0o755);
+  // Written once per home, and whole before it takes its name: a process of an earlier start may
+  // still be executing it, and a file being executed cannot be opened for writing (ETXTBSY).
+  const launcher = join(bin, "dbus-launch");
+  if (!existsSync(launcher)) {
+    writeFileSync(`${launcher}.new`, "#!/bin/sh\nexit 1\n", { mode: 0o755 });
+    renameSync(`${launcher}.new`, launcher);
+  }
   const env = {
     ...programEnv(home),
     XDG_RUNTIME_DIR: runtime,
@@ -332,15 +337,37 @@ test("on a full disk a refused save never takes effect", { timeout: 90000 }, asy
 
 // --- Unreadable library files ---------------------------------------------------------------------
 
+// The toasts the page has shown so far, kept by a watcher that each call puts on the page when it
+// has none (in the session's storage, which a reload of the page keeps). A toast lasts 2.4 s, less
+// than a start of the page can take on a busy machine, so it is watched from the moment the page
+// exists rather than looked for once the page is ready.
+async function toastsShown(session) {
+  const r = await session.run(`
+    const kept = () => JSON.parse(sessionStorage.getItem("__toasts") ?? "[]");
+    if (!window.__toastWatch) {
+      window.__toastWatch = true;
+      const look = () => {
+        const text = document.querySelector(".toast")?.textContent;
+        const toasts = kept();
+        if (text && toasts.at(-1) !== text) sessionStorage.setItem("__toasts", JSON.stringify([...toasts, text]));
+      };
+      new MutationObserver(look).observe(document, { subtree: true, childList: true, characterData: true });
+      look();
+    }
+    return kept();`);
+  return r.ok ? r.value : [];
+}
+
 // Waits for the start-up notice about <name>.json and checks that it names the one copy kept aside,
-// stamped during the run and holding the broken bytes. Gives that copy.
-// The start-up notice goes to the main page's first "notice" listener, the app shell's, which shows
-// it as a toast for a few seconds (in English: the language follows the system, English here).
+// stamped during the run and holding the broken bytes. Gives that copy. Call it on a session just
+// started: the start-up notice goes to the main page's first "notice" listener, the app shell's,
+// which shows it as a toast (in English: the language follows the system, English here).
 async function expectKeptAsideAndAnnounced(session, home, name, broken, began) {
-  const shown = await waitFor(async () => {
-    const r = await session.run(`return document.querySelector(".toast")?.textContent ?? "";`);
-    return r.ok && r.value;
-  }, { timeout: 30000, interval: 50, what: `the notice about ${name}.json` });
+  const [shown] = await waitFor(async () => {
+    const toasts = await toastsShown(session);
+    return toasts.length > 0 && toasts;
+  }, { timeout: 60000, interval: 50, what: `the notice about ${name}.json` });
+  await session.mainPage();
   const kept = keptAside(home.library, name, ".json");
   assert.equal(kept.length, 1, `set aside: ${readdirSync(home.library)}`);
   assertStampedAround(kept[0], began, Date.now());
@@ -349,7 +376,7 @@ async function expectKeptAsideAndAnnounced(session, home, name, broken, began) {
   return kept[0];
 }
 
-test("an unreadable items.json is set aside, announced once the page listens, and never overwritten", { timeout: 60000 }, async (t) => {
+test("an unreadable items.json is set aside, announced once the page listens, and never overwritten", { timeout: 120000 }, async (t) => {
   const began = Date.now();
   const home = makeHome({ settings: quietSettings });
   let session;
@@ -360,7 +387,7 @@ test("an unreadable items.json is set aside, announced once the page listens, an
   const broken = '[{"broken":';
   writeFileSync(itemsFile(home), broken);
 
-  session = await Session.open({ home });
+  session = await Session.start({ home });
   const kept = await expectKeptAsideAndAnnounced(session, home, "items", broken, began);
   assert.equal(existsSync(itemsFile(home)), false, "items.json is gone until the first save");
 
@@ -376,7 +403,7 @@ test("an unreadable items.json is set aside, announced once the page listens, an
   assert.deepEqual(keptAside(home.library, "items", ".json").map((k) => k.name), [kept.name]);
 });
 
-test("an unreadable settings.json is set aside and announced, and the defaults stand in", { timeout: 60000 }, async (t) => {
+test("an unreadable settings.json is set aside and announced, and the defaults stand in", { timeout: 120000 }, async (t) => {
   const began = Date.now();
   const home = makeHome();
   let session;
@@ -387,7 +414,7 @@ test("an unreadable settings.json is set aside and announced, and the defaults s
   const broken = '{"language": 5}';
   writeFileSync(join(home.library, "settings.json"), broken);
 
-  session = await Session.open({ home });
+  session = await Session.start({ home });
   const kept = await expectKeptAsideAndAnnounced(session, home, "settings", broken, began);
 
   const settings = await session.invoke("get_settings");

@@ -64,68 +64,81 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = "
   throw new Error(`timed out waiting for ${what}: ${last}`);
 }
 
+// Starts WebKitWebDriver with `args` and makes a session with `createSession(base)`. A driver left
+// running keeps the suite's process alive, so one whose session cannot be made is ended.
+async function driverSession(home, { args, env }, createSession) {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, ...args], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let driverLog = "";
+  driver.stdout.on("data", (d) => (driverLog += d));
+  driver.stderr.on("data", (d) => (driverLog += d));
+  const base = `http://127.0.0.1:${port}`;
+  let created;
+  try {
+    await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: "WebKitWebDriver" });
+    created = await createSession(base);
+  } catch (e) {
+    driver.kill();
+    throw new Error(`${e.message}\n${driverLog}`);
+  }
+  const s = new Session(base, created.sessionId, driver, home);
+  s.log = () => driverLog;
+  return s;
+}
+
 export class Session {
   // `env` adds to or replaces variables of the program's environment.
   static async start({ home, args = [], env: extra = {} }) {
     if (!process.env.DISPLAY) throw new Error("the end-to-end tests need an X display (scripts/test.sh starts Xvfb)");
-    const port = await freePort();
-    const env = { ...programEnv(home), ...extra };
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
-    let driverLog = "";
-    driver.stdout.on("data", (d) => (driverLog += d));
-    driver.stderr.on("data", (d) => (driverLog += d));
-    const base = `http://127.0.0.1:${port}`;
-    await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: "WebKitWebDriver" });
-    const created = await request(base, "POST", "/session", {
-      capabilities: {
-        alwaysMatch: {
-          "webkitgtk:browserOptions": { binary: home.launcher, args: ["--automation", ...args] },
+    return driverSession(home, { args: [], env: { ...programEnv(home), ...extra } }, (base) =>
+      request(base, "POST", "/session", {
+        capabilities: {
+          alwaysMatch: {
+            "webkitgtk:browserOptions": { binary: home.launcher, args: ["--automation", ...args] },
+          },
         },
-      },
-    });
-    const s = new Session(base, created.sessionId, driver, home);
-    s.log = () => driverLog;
-    return s;
+      }),
+    );
   }
 
   // Drives a program that runs already (startProgram): WebKitWebDriver connects to its automation
   // server at `target` ("127.0.0.1:port") and leaves the program running when the session ends.
   static async attach({ home, target }) {
-    const port = await freePort();
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`, `--target=${target}`], {
-      env: programEnv(home),
-      stdio: ["ignore", "pipe", "pipe"],
-    });
-    let driverLog = "";
-    driver.stdout.on("data", (d) => (driverLog += d));
-    driver.stderr.on("data", (d) => (driverLog += d));
-    const base = `http://127.0.0.1:${port}`;
-    await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: "WebKitWebDriver" });
-    // The program's automation server may not listen yet.
-    const created = await waitFor(() => request(base, "POST", "/session", { capabilities: { alwaysMatch: {} } }), {
-      what: "a session on the running program",
-    });
-    const s = new Session(base, created.sessionId, driver, home);
-    s.log = () => driverLog;
-    await s.mainPage();
+    const s = await driverSession(home, { args: [`--target=${target}`], env: programEnv(home) }, (base) =>
+      // The program's automation server may not listen yet.
+      waitFor(() => request(base, "POST", "/session", { capabilities: { alwaysMatch: {} } }), {
+        what: "a session on the running program",
+      }),
+    );
+    await s.ready();
     return s;
   }
 
   // Waits until the main page has loaded and applied its first settings (the page then marks the
-  // html element with data-ready).
+  // html element with data-ready). A start of WebKit on a busy machine takes well over 20 s.
   async mainPage() {
     await waitFor(
       async () =>
         (await this.run(`return document.readyState === "complete" && document.documentElement.dataset.ready === "1";`)).value,
-      { what: "the main page" },
+      { timeout: 60000, what: "the main page" },
     );
   }
 
   // Starts the program and waits until its main page has loaded and applied its first settings.
   static async open({ home, args = [], env = {} }) {
     const session = await Session.start({ home, args, env });
-    await session.mainPage();
+    await session.ready();
     return session;
+  }
+
+  // mainPage(), ending the session when the page does not come, so that nothing is left running.
+  async ready() {
+    try {
+      await this.mainPage();
+    } catch (e) {
+      await this.stop();
+      throw e;
+    }
   }
 
   constructor(base, id, driver, home) {

@@ -39,18 +39,27 @@ TEST_F(CaptureTest, NewLinkBecomesAPendingItemSavedAndAnnounced) {
 }
 
 TEST_F(CaptureTest, KnownLinkReturnsTheItemAndChangesNothing) {
-  for (auto status : {ItemStatus::Ready, ItemStatus::Pending, ItemStatus::Failed}) {
-    Item known = stored_item("https://x.com/a/status/1", status);
-    state->library_store->lock()->items = {known};
-    app.emitted.clear();
-    auto id = capture_link(ctx(), "https://X.com/a/status/1", CaptureTarget{"别处", {"t"}});
-    ASSERT_TRUE(id);
-    EXPECT_EQ(*id, known.id);
+  const std::vector<Item> known = {stored_item("https://x.com/a/status/1", ItemStatus::Ready),
+                                   stored_item("https://x.com/a/status/2", ItemStatus::Pending),
+                                   stored_item("https://x.com/a/status/3", ItemStatus::Failed)};
+  state->library_store->lock()->items = known;
+  for (const Item& item : known) {
+    // The same link written another way: host in capitals, default port.
+    const std::string written = "看 https://X.com:443" + item.url.substr(13) + " 吧";
+    auto id = capture_link(ctx(), written, CaptureTarget{"别处", {"t"}});
+    ASSERT_TRUE(id) << id.error().text;
+    EXPECT_EQ(*id, item.id);
     // A failed item is archived again without being changed, saved or announced.
-    EXPECT_EQ(items(), std::vector<Item>{known});
+    EXPECT_EQ(items(), known);
     EXPECT_EQ(count("library-changed"), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir / "items.json"));
   }
+  // Only the failed item's page is asked for: its archive started again.
+  ASSERT_TRUE(site.gate->wait_for_in_flight(1));
+  site.finish(*state);
+  std::vector<std::string> asked;
+  for (const auto& r : site.server.requests()) asked.push_back(r.path);
+  EXPECT_EQ(asked, std::vector<std::string>{"/a/status/3"});
 }
 
 TEST_F(CaptureTest, TargetCollectionAndTagsAreGivenAsTheyStand) {

@@ -76,9 +76,6 @@ TEST(HostMatchesTest, DomainOrSubdomainOnly) {
   EXPECT_FALSE(host_matches("weibo.cn.evil.com", "weibo.cn"));
   EXPECT_FALSE(host_matches("Weibo.cn", "weibo.cn"));
   EXPECT_FALSE(host_matches("", "weibo.cn"));
-  EXPECT_TRUE(is_short_link_host("xhslink.com"));
-  EXPECT_TRUE(is_short_link_host("www.xhslink.com"));
-  EXPECT_FALSE(is_short_link_host("xiaohongshu.com"));
 }
 
 TEST(PlatformNameTest, NamesEachPlatform) {

@@ -8,6 +8,7 @@
 #include "settings/settings_writer.h"
 #include "shell/app_icons.h"
 #include "shell/hotkey.h"
+#include "shell/pet_window.h"
 #include "shell/png_image.h"
 #include "shell/tray.h"
 #include "sync/sync_status.h"
@@ -23,6 +24,8 @@ struct SaveSettingsTest : DesktopFixture {
     DesktopFixture::SetUp();
     ASSERT_TRUE(create_tray(ctx()));
     ASSERT_TRUE(register_hotkey(app, *state, stored_settings()));
+    sync_pet_window(app, stored_settings());
+    ASSERT_TRUE(app.exists(std::string(kPetWindow)));
     app.fake_shortcuts.calls.clear();
     *state->sync_status->lock() = SyncStatus{true, "2024-01-01T00:00:00Z", "旧的错误"};
   }
@@ -36,6 +39,12 @@ struct SaveSettingsTest : DesktopFixture {
   std::size_t settings_changed() { return count("settings-changed"); }
   bool sync_status_reset() { return *state->sync_status->lock() == SyncStatus{}; }
   platform::FakeTrayIcon& tray() { return app.fake_tray.icons.at("main"); }
+  // How often the pet window was told to read its configuration again.
+  std::size_t pet_told() {
+    std::size_t n = 0;
+    for (const auto& e : app.events_named(kPetConfigChanged)) n += e.target == kPetWindow;
+    return n;
+  }
   Settings on_disk() { return *read_settings_file(settings_path()); }
 };
 
@@ -53,13 +62,14 @@ TEST_F(SaveSettingsTest, IdenticalSettingsStillWriteWakeAndTell) {
   EXPECT_EQ(app.fake_tray.create_calls, 1);
   EXPECT_TRUE(tray().visible);
   EXPECT_EQ(main_window().icon.has_value(), window_icon.has_value());
+  EXPECT_EQ(pet_told(), 0u);
 }
 
 // One changed group: which of the re-applying steps ran.
 struct GroupCase {
   const char* name;
   void (*change)(Settings&);
-  bool sync_reset, icon, tray_hidden, shortcut;
+  bool sync_reset, icon, tray_hidden, pet, shortcut;
 };
 
 struct SaveOneGroupTest : SaveSettingsTest, ::testing::WithParamInterface<GroupCase> {};
@@ -74,6 +84,7 @@ TEST_P(SaveOneGroupTest, OnlyTheGroupsThatChangedAreApplied) {
   EXPECT_EQ(sync_status_reset(), c.sync_reset);
   EXPECT_EQ(main_window().icon.has_value(), c.icon);
   EXPECT_EQ(!tray().visible, c.tray_hidden);
+  EXPECT_EQ(pet_told(), c.pet ? 1u : 0u);
   EXPECT_EQ(!app.fake_shortcuts.calls.empty(), c.shortcut);
   EXPECT_EQ(app.fake_tray.create_calls, 1);
   EXPECT_TRUE(woken());
@@ -84,19 +95,23 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, SaveOneGroupTest,
     ::testing::Values(
         GroupCase{"webdavUsername", [](Settings& s) { s.webdavUsername = "me"; }, true, false,
-                  false, false},
-        GroupCase{"webdavAddress", [](Settings& s) { s.webdavAddress = "https://dav"; }, true,
                   false, false, false},
+        GroupCase{"webdavAddress", [](Settings& s) { s.webdavAddress = "https://dav"; }, true,
+                  false, false, false, false},
         GroupCase{"syncProvider", [](Settings& s) { s.syncProvider = "icloud"; }, true, false,
-                  false, false},
-        GroupCase{"appIcon", [](Settings& s) { s.appIcon = "Crest"; }, false, true, false, false},
-        GroupCase{"trayEnabled", [](Settings& s) { s.trayEnabled = false; }, false, false, true,
+                  false, false, false},
+        GroupCase{"appIcon", [](Settings& s) { s.appIcon = "Crest"; }, false, true, false, false,
                   false},
-        GroupCase{"hotkey", [](Settings& s) { s.hotkey = "Alt+K"; }, false, false, false, true},
-        GroupCase{"hotkeyEnabled", [](Settings& s) { s.hotkeyEnabled = false; }, false, false,
-                  false, true},
-        GroupCase{"petClickCapture", [](Settings& s) { s.petClickCapture = false; }, false, false,
+        GroupCase{"trayEnabled", [](Settings& s) { s.trayEnabled = false; }, false, false, true,
                   false, false},
+        GroupCase{"petSize", [](Settings& s) { s.petSize = "large"; }, false, false, false, true,
+                  false},
+        GroupCase{"petClickCapture", [](Settings& s) { s.petClickCapture = false; }, false, false,
+                  false, true, false},
+        GroupCase{"hotkey", [](Settings& s) { s.hotkey = "Alt+K"; }, false, false, false, false,
+                  true},
+        GroupCase{"hotkeyEnabled", [](Settings& s) { s.hotkeyEnabled = false; }, false, false,
+                  false, false, true},
         GroupCase{"otherKeys",
                   [](Settings& s) {
                     s.language = "en";
@@ -104,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     s.shortcutTags = {"a"};
                     s.clipboardMode = "off";
                   },
-                  false, false, false, false}),
+                  false, false, false, false, false}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveSettingsTest, TheTrayIsHiddenShownOrCreated) {

@@ -33,9 +33,10 @@ class Scheduler : public ::testing::Test {
       });
     });
   }
-  void wait_for_passes(int n) {
+  // False when the passes have not come within the bound (TearDown then lets them all end).
+  [[nodiscard]] bool wait_for_passes(int n) {
     std::unique_lock l(mutex);
-    changed.wait(l, [&] { return passes >= n; });
+    return changed.wait_for(l, 10s, [&] { return passes >= n; });
   }
   void release_pass() {
     std::lock_guard l(mutex);
@@ -70,10 +71,10 @@ class Scheduler : public ::testing::Test {
 
 TEST_F(Scheduler, ABurstOfWakeUpsDuringAPassGivesExactlyOneMorePass) {
   start(true);
-  wait_for_passes(1);  // the start-up pass
+  ASSERT_TRUE(wait_for_passes(1));  // the start-up pass
   for (int i = 0; i < 5; ++i) state->sync_wakeup.notify_one();
   release_pass();
-  wait_for_passes(2);
+  ASSERT_TRUE(wait_for_passes(2));
   release_pass();
   // Stopping goes through one more wake-up; a third pass would have had to start before it.
   std::this_thread::sleep_for(100ms);
@@ -86,7 +87,7 @@ TEST_F(Scheduler, SyncOffMeansNoPassAtStartOrOnWakeUp) {
   std::this_thread::sleep_for(100ms);
   state->library_store->lock()->settings.webdavSyncEnabled = true;
   state->sync_wakeup.notify_one();
-  wait_for_passes(1);
+  ASSERT_TRUE(wait_for_passes(1));
   release_pass();
   EXPECT_EQ(stop(), 1);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_app.h"
 #include "sync/sync_status.h"
 
 namespace tessary {
@@ -25,17 +26,13 @@ TEST(SyncStatusJson, WritesTheThreeKeysInOrderWithNullForAbsentTexts) {
        R"({"running":false,"lastSuccess":null,"error":"a \"quoted\"\nline"})"},
   };
   for (const auto& c : cases) {
-    std::string out;
-    serialize_sync_status(c.status, out);
-    EXPECT_EQ(out, c.json);
     EXPECT_EQ(sync_status_reply(c.status).dump(), c.json);
+    // The event carries the same object.
+    platform::FakeApp app;
+    emit_sync_status(app, c.status);
+    ASSERT_EQ(app.events_named("sync-status").size(), 1u);
+    EXPECT_EQ(app.events_named("sync-status")[0].payload.dump(), c.json);
   }
-}
-
-TEST(SyncStatusJson, ErrorBytesThatAreNotUtf8AreReplacedNotThrown) {
-  std::string out;
-  serialize_sync_status({false, std::nullopt, std::string("bad \xff byte")}, out);
-  EXPECT_EQ(out, "{\"running\":false,\"lastSuccess\":null,\"error\":\"bad \xEF\xBF\xBD byte\"}");
 }
 
 TEST(SyncStatusJson, LastSuccessIsUtcWithPlusZeroOffsetAndTheShortestExactFraction) {

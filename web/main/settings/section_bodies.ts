@@ -6,13 +6,14 @@ import type { SectionId } from "./settings_sections";
 
 export type SectionBody = ComponentType<SectionProps>;
 
-/** The export name of each section's body. */
-export const section_body_names: Readonly<Record<SectionId, string>> = {
+/**
+ * The export name of each section's body. The widgets and shortcuts sections are shown on iOS
+ * only, and have no body here.
+ */
+export const section_body_names: Readonly<Partial<Record<SectionId, string>>> = {
   general: "GeneralSettings",
   saving: "SavingSettings",
   quick: "QuickSettings",
-  widgets: "WidgetSettings",
-  shortcuts: "ShortcutsHelp",
   ai: "AiSettings",
   collections: "CollectionsSettings",
   transfer: "TransferSettings",
@@ -38,5 +39,6 @@ function find_body(name: string): SectionBody | undefined {
 /** The body of a section; undefined for an unknown section or one not built on this system. */
 export function section_body(id: string): SectionBody | undefined {
   if (!Object.hasOwn(section_body_names, id)) return undefined;
-  return find_body(section_body_names[id as SectionId]);
+  const name = section_body_names[id as SectionId];
+  return name === undefined ? undefined : find_body(name);
 }

@@ -40,10 +40,6 @@ export function haystack_matches(haystack: string, pieces: readonly string[]): b
   return true;
 }
 
-export function item_matches_query(item: Item, query: string): boolean {
-  return haystack_matches(item_haystack(item), query_pieces(query));
-}
-
 export function item_matches_chip(item: Item, chip: string): boolean {
   if (chip === "all") return true;
   if (chip === "failed") return item.status === "failed";

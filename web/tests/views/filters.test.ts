@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { set_ui_language } from "../../main/i18n/language";
-import { item_matches_chip, item_matches_query } from "../../main/views/item_filters";
+import type { Item } from "../../main/api/library_types";
+import { item_matches_chip } from "../../main/views/item_filters";
 import { SearchIndex } from "../../main/views/search_index";
 import { chip_counts } from "../../main/views/use_library_search";
 import { asset, make_item } from "./fixtures";
@@ -11,7 +12,14 @@ const hash_text = make_item("hash", { title: "话题", text: "#旅行# 记录" }
 const by_author = make_item("author", { title: "Café NOTES", author: "Ann" });
 const library = [tagged, in_text, hash_text, by_author];
 
-describe("item_matches_query", () => {
+// The ids a fresh index finds: a full scan, with nothing kept from an earlier query.
+function found(items: readonly Item[], query: string): string[] {
+  const index = new SearchIndex();
+  index.setItems(items);
+  return index.search(query).map((item) => item.id);
+}
+
+describe("search", () => {
   it.each([
     ["", ["tagged", "text", "hash", "author"]],
     ["#旅行", ["tagged", "text", "hash"]],
@@ -24,14 +32,14 @@ describe("item_matches_query", () => {
     ["ann xiaohongshu.com", ["author"]],
     ["小红书", ["tagged", "text", "hash", "author"]],
   ])("%j finds %j", (query, ids) => {
-    expect(library.filter((item) => item_matches_query(item, query)).map((i) => i.id)).toEqual(ids);
+    expect(found(library, query)).toEqual(ids);
   });
 
   it("matches the folder as stored, not as the English interface shows it", () => {
     set_ui_language("en");
     try {
-      expect(item_matches_query(tagged, "Inbox")).toBe(false);
-      expect(item_matches_query(tagged, "收件箱")).toBe(true);
+      expect(found([tagged], "Inbox")).toEqual([]);
+      expect(found([tagged], "收件箱")).toEqual(["tagged"]);
     } finally {
       set_ui_language("zh-Hans");
     }
@@ -76,9 +84,7 @@ describe("SearchIndex", () => {
     const index = new SearchIndex();
     index.setItems(library);
     for (const query of ["旅", "旅行", "旅行 记", "旅行 记录", "旅", "#", "ann", "an"]) {
-      expect(ids(index.search(query)), query).toEqual(
-        ids(library.filter((item) => item_matches_query(item, query))),
-      );
+      expect(ids(index.search(query)), query).toEqual(found(library, query));
     }
   });
 
