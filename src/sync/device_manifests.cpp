@@ -32,8 +32,9 @@ Result<DeviceListing> list_devices(const WebDavTarget& target) {
   return parse_multistatus(response->body);
 }
 
-Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& name) {
-  std::string body;
+// The manifest `name`; its bytes are left in `body`.
+Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& name,
+                                std::string& body) {
   bool body_started = false;
   auto response = webdav_get(target, devices_path() + name, [&](std::string_view piece) {
     body_started = true;
@@ -56,9 +57,12 @@ Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& n
 StepResult read_device_manifests(SyncPass& pass, AppState&) {
   auto listing = list_devices(pass.target);
   if (!listing) return fail(std::move(listing.error()));
+  const std::string own_name = pass.own_state.device + ".json";
   for (const std::string& name : *listing) {
-    auto manifest = fetch_manifest(pass.target, name);
+    std::string body;
+    auto manifest = fetch_manifest(pass.target, name, body);
     if (!manifest) return fail(std::move(manifest.error()));
+    if (name == own_name) pass.own_manifest = std::move(body);
     for (Record& record : manifest->records) {
       if (auto valid = validate_record(record); !valid) return fail(std::move(valid.error()));
       pass.remote_records.push_back(std::move(record));
