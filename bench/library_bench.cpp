@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <optional>
 
 #include "app/app_state.h"
@@ -219,12 +221,83 @@ void BM_WriteSameBytes(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
-// The settings page asks for the library's figures at every open and after every change: the media
-// folder walked and every asset's size read, on the window's thread under the library lock.
-void BM_LibraryInfo(benchmark::State& state) {
-  const LibraryData library = load_library(synthetic_library(static_cast<int>(state.range(0))));
-  for (auto _ : state) benchmark::DoNotOptimize(
-        library_info_json(library, measure_media_figures(library), "1.0.0", ""));
+// Empties the kernel's page, dentry and inode caches (root only), so that the next walk reads the
+// disk as at the first open after a start of the machine.
+bool drop_caches() {
+  ::sync();
+  std::ofstream out("/proc/sys/vm/drop_caches");
+  out << "3" << std::endl;
+  return static_cast<bool>(out);
+}
+
+// `du -sb` of the folder, the least a walk of it can cost; its seconds.
+double du_seconds(const fs::path& folder) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::string command = "du -sb '" + folder.string() + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// `library_info` as the program runs it, on a library store of its own (nothing kept yet: the
+// first open of the settings page), from a thread standing for the window's: the time to the
+// reply, and the longest the window's thread was held up meanwhile (the call itself, then each
+// wait for the library lock while the reply is made elsewhere).
+struct FirstCall {
+  double seconds = 0;
+  double longest_stall = 0;
+  bool ok = false;
+};
+
+FirstCall first_library_info(const LibraryData& library) {
+  platform::FakeApp app;
+  Runtime runtime{2};
+  auto app_state = make_app_state(app, library.library_dir / "rules.json", nullptr,
+                                  LibraryData(library), Rules{});
+  const CommandContext ctx{app, app_state, runtime, "main"};
+  auto reply = std::make_shared<std::promise<Result<Json>>>();
+  std::future<Result<Json>> answer = reply->get_future();
+  using Clock = std::chrono::steady_clock;
+  FirstCall out;
+  const auto start = Clock::now();
+  handle_invoke(ctx, Invocation{"library_info", Json::object(), "main",
+                                ReplyChannel([reply](Result<Json> r) {
+                                  reply->set_value(std::move(r));
+                                })});
+  out.longest_stall = std::chrono::duration<double>(Clock::now() - start).count();
+  while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    const auto before = Clock::now();
+    { auto held = app_state->library_store->lock(); }
+    out.longest_stall = std::max(
+        out.longest_stall, std::chrono::duration<double>(Clock::now() - before).count());
+  }
+  out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  out.ok = answer.get().has_value();
+  runtime.join();
+  return out;
+}
+
+// The settings page asks for the library's figures at every open and after every change; the
+// first call walks the whole media folder. Cold (caches dropped before each round: range(1) = 1,
+// root only) or warm, beside `du -sb` of the same folder measured the same way in the same round.
+void BM_LibraryInfoFirstCall(benchmark::State& state) {
+  const fs::path dir = synthetic_library(static_cast<int>(state.range(0)));
+  const bool cold = state.range(1) != 0;
+  const LibraryData library = load_library(dir);
+  double du_total = 0, stall = 0;
+  for (auto _ : state) {
+    if (cold && !drop_caches()) return state.SkipWithError("dropping the caches needs root");
+    const double du = du_seconds(dir / "media");
+    if (du < 0) return state.SkipWithError("du failed");
+    du_total += du;
+    if (cold) drop_caches();
+    const FirstCall call = first_library_info(library);
+    if (!call.ok) return state.SkipWithError("library_info failed");
+    state.SetIterationTime(call.seconds);
+    stall = std::max(stall, call.longest_stall);
+  }
+  const double du_mean = du_total / static_cast<double>(state.iterations());
+  state.counters["du_ms"] = du_mean * 1000;
+  state.counters["main_stall_ms"] = stall * 1000;
 }
 
 // The same figures as `library_info` gives them: the media sizes kept by the library store, warm
@@ -264,7 +337,14 @@ BENCHMARK(BM_ListItemsReply)
     ->Arg(100'000)
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibraryInfo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryInfoFirstCall)
+    ->ArgNames({"items", "cold"})
+    ->Args({10'000, 0})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryInfoKept)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryInfoOneChanged)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureOne)->Arg(10'000)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr CommandSpec kLibraryCommands[] = {
     {"list_items", Runs::Async, list_items_command},
-    {"library_info", Runs::Main, library_info_command},
+    {"library_info", Runs::Async, library_info_command},
     {"retry_item", Runs::Main, retry_item_command},
     {"delete_item", Runs::Main, delete_item_command},
     {"update_item", Runs::Main, update_item_command},

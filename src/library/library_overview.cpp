@@ -1,10 +1,13 @@
 #include "library/library_overview.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 #include <unordered_map>
 
+#include "library/media_folder_walk.h"
 #include "library/path_text.h"
 
 namespace tessary {
@@ -58,28 +61,10 @@ std::vector<std::string> names_then_new(const std::vector<std::string>& first,
 }  // namespace
 
 DirSize measure_dir(const std::filesystem::path& dir) {
-  DirSize total;
-  std::error_code error;
-  std::filesystem::directory_iterator it(dir, error), end;
-  if (error) return total;
-  for (; it != end; it.increment(error)) {
-    if (error) break;
-    const std::filesystem::directory_entry& entry = *it;
-    std::error_code entry_error;
-    const auto status = entry.symlink_status(entry_error);
-    if (entry_error) continue;
-    if (std::filesystem::is_directory(status)) {
-      const DirSize inner = measure_dir(entry.path());
-      total.bytes += inner.bytes;
-      total.files += inner.files;
-      continue;
-    }
-    struct stat info {};
-    if (::lstat(entry.path().c_str(), &info) != 0) continue;
-    total.bytes += static_cast<std::uint64_t>(info.st_size);
-    total.files += 1;
-  }
-  return total;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const MediaFolderSizes sizes = measure_open_folder(fd);
+  return {sizes.bytes, sizes.files};
 }
 
 void add_file_bytes_once(const std::filesystem::path& library_dir, const std::string& file,

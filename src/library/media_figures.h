@@ -14,8 +14,10 @@ struct MediaFigures {
   bool operator==(const MediaFigures&) const = default;
 };
 
-// The figures measured afresh: media/ walked and every asset's file read. Each asset path counts
-// once, in item order, to the first figure that names it; a file that cannot be read counts 0.
+// The figures measured afresh: media/ walked once, each file's metadata read once relative to its
+// folder, and the assets' sizes taken from that walk (only a path the walk cannot answer, one
+// through a link or outside media/, is read on its own). Each asset path counts once, in item
+// order, to the first figure that names it; a file that cannot be read counts 0.
 MediaFigures measure_media_figures(const LibraryData& library);
 
 }  // namespace tessary

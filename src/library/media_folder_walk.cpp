@@ -17,8 +17,9 @@ MediaFileKind file_kind(mode_t mode) {
   return MediaFileKind::Other;
 }
 
-// Takes over `fd`, an open folder whose files are named `prefix` + their name.
-void walk_open_folder(int fd, std::string& prefix, MediaFolderSizes& out) {
+// Takes over `fd`, an open folder whose files are named `prefix` + their name; with `keep` each
+// file is listed in `out`.
+void walk_open_folder(int fd, std::string& prefix, bool keep, MediaFolderSizes& out) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     ::close(fd);
@@ -28,12 +29,15 @@ void walk_open_folder(int fd, std::string& prefix, MediaFolderSizes& out) {
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    // A folder the listing names as one (never a link to one) is opened at once: its size is
+    // nobody's concern, so it needs no metadata read of its own.
     struct stat info {};
-    if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    const bool listed_folder = entry->d_type == DT_DIR;
+    if (!listed_folder && ::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
       out.uncertain = true;
       continue;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (listed_folder || S_ISDIR(info.st_mode)) {
       const int inner =
           ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (inner < 0) {
@@ -41,8 +45,8 @@ void walk_open_folder(int fd, std::string& prefix, MediaFolderSizes& out) {
         continue;
       }
       const std::size_t length = prefix.size();
-      prefix.append(name).push_back('/');
-      walk_open_folder(inner, prefix, out);
+      if (keep) prefix.append(name).push_back('/');
+      walk_open_folder(inner, prefix, keep, out);
       prefix.resize(length);
       continue;
     }
@@ -50,7 +54,9 @@ void walk_open_folder(int fd, std::string& prefix, MediaFolderSizes& out) {
     if (kind == MediaFileKind::Link) out.uncertain = true;
     out.bytes += static_cast<std::uint64_t>(info.st_size);
     out.files += 1;
-    out.files_by_path.push_back({prefix + name, static_cast<std::uint64_t>(info.st_size), kind});
+    if (keep) {
+      out.files_by_path.push_back({prefix + name, static_cast<std::uint64_t>(info.st_size), kind});
+    }
   }
   ::closedir(dir);
 }
@@ -65,9 +71,16 @@ MediaFolderSizes walk_media_folder(int parent_fd, const char* name) {
     return out;
   }
   std::string prefix;
-  walk_open_folder(fd, prefix, out);
+  walk_open_folder(fd, prefix, true, out);
   std::sort(out.files_by_path.begin(), out.files_by_path.end(),
             [](const MediaFile& a, const MediaFile& b) { return a.path < b.path; });
+  return out;
+}
+
+MediaFolderSizes measure_open_folder(int fd) {
+  MediaFolderSizes out;
+  std::string prefix;
+  walk_open_folder(fd, prefix, false, out);
   return out;
 }
 

@@ -26,7 +26,11 @@ struct MediaFolderSizes {
 };
 
 // Walks the folder `name` inside the open folder `parent_fd`; (0, 0) when it cannot be listed.
+// Every entry is read once, relative to its open folder.
 MediaFolderSizes walk_media_folder(int parent_fd, const char* name);
+
+// The totals alone of the open folder `fd`, which the walk takes over (and closes).
+MediaFolderSizes measure_open_folder(int fd);
 
 // The file at `path` (below the walked folder), or none.
 const MediaFile* find_media_file(const MediaFolderSizes& sizes, std::string_view path);

@@ -25,7 +25,7 @@ std::uint64_t text_hash(std::string_view text) {
 }
 
 // What the item says of its media: everything that changes when its folder is written anew.
-std::uint64_t media_said(const Item& item) {
+std::uint64_t media_said(const ItemMedia& item) {
   std::uint64_t hash = mix(1, static_cast<std::uint64_t>(item.status) + 1);
   for (const Asset& asset : item.assets) {
     hash = mix(hash, static_cast<std::uint64_t>(asset.kind) + 1);
@@ -83,6 +83,16 @@ void MediaSizeCache::forget_all() {
   forgotten_.clear();
 }
 
+std::filesystem::path MediaSizeCache::use_media_of(const std::filesystem::path& library_dir) {
+  std::filesystem::path media = media_root(library_dir);
+  if (media != media_) {
+    entries_.clear();
+    kept_valid_ = false;
+    media_ = media;
+  }
+  return media;
+}
+
 bool MediaSizeCache::take_forgotten() {
   std::lock_guard lock(forgotten_mutex_);
   const bool any = forget_all_ || !forgotten_.empty();
@@ -128,9 +138,9 @@ std::optional<std::uint64_t> MediaSizeCache::list_media(int media_fd, bool keep)
   return hash;
 }
 
-void MediaSizeCache::note_items(const LibraryData& library) {
+void MediaSizeCache::note_items(const LibraryMedia& library) {
   for (auto& [name, entry] : entries_) entry.media_now = 0;
-  for (const Item& item : library.items) {
+  for (const ItemMedia& item : library.items) {
     auto it = entries_.find(std::string_view(item.id));
     if (it != entries_.end()) it->second.media_now = mix(it->second.media_now, media_said(item));
   }
@@ -167,14 +177,14 @@ bool MediaSizeCache::kept_size(std::string_view file, std::uint64_t& size) const
   return !sizes.uncertain;
 }
 
-std::uint64_t MediaSizeCache::items_hash(const LibraryData& library) {
+std::uint64_t MediaSizeCache::items_hash(const LibraryMedia& library) {
   std::uint64_t hash = 0;
-  for (const Item& item : library.items)
+  for (const ItemMedia& item : library.items)
     hash = mix(mix(hash, text_hash(item.id)), media_said(item));
   return hash;
 }
 
-MediaFigures MediaSizeCache::sum_figures(const LibraryData& library, bool listed) {
+MediaFigures MediaSizeCache::sum_figures(const LibraryMedia& library, bool listed) {
   MediaFigures figures;
   for (const auto& [name, entry] : entries_) {
     figures.media_bytes += entry.sizes.bytes;
@@ -198,7 +208,7 @@ MediaFigures MediaSizeCache::sum_figures(const LibraryData& library, bool listed
       disk_files_.push_back({library.library_dir / file, live});
     }
   };
-  for (const Item& item : library.items) {
+  for (const ItemMedia& item : library.items) {
     for (const Asset& asset : item.assets) {
       if (asset.kind == AssetKind::Video) continue;
       add(asset.file, figures.image_bytes, false);
@@ -218,38 +228,34 @@ MediaFigures MediaSizeCache::with_disk_sizes(MediaFigures figures) const {
 }
 
 MediaFigures MediaSizeCache::figures(const LibraryData& library) {
+  return figures(library_media(library));
+}
+
+MediaFigures MediaSizeCache::figures(const LibraryMedia& library) {
+  std::lock_guard lock(mutex_);
   const bool forgotten = take_forgotten();
-  const std::filesystem::path media = media_root(library.library_dir);
-  if (media != media_) {
-    entries_.clear();
-    kept_valid_ = false;
-    media_ = media;
-  }
+  const std::filesystem::path media = use_media_of(library.library_dir);
   ++call_;
   const int media_fd = ::open(media.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::optional<std::uint64_t> listing;
-  if (media_fd >= 0) listing = list_media(media_fd, false);
-  if (!listing) {
-    if (media_fd >= 0) ::close(media_fd);
-    entries_.clear();
-    kept_valid_ = false;
-    return with_disk_sizes(sum_figures(library, false));
-  }
+  const std::uint64_t items = items_hash(library);
   // Nothing forgotten, the same entries in media/ and the same media said by the same items:
   // the figures of the last call stand.
-  const std::uint64_t items = items_hash(library);
-  if (kept_valid_ && !forgotten && *listing == kept_listing_ && items == kept_items_) {
-    ::close(media_fd);
-    return with_disk_sizes(kept_base_);
+  if (media_fd >= 0 && kept_valid_ && !forgotten) {
+    const std::optional<std::uint64_t> listing = list_media(media_fd, false);
+    if (listing && *listing == kept_listing_ && items == kept_items_) {
+      ::close(media_fd);
+      return with_disk_sizes(kept_base_);
+    }
   }
-  listing = list_media(media_fd, true);
+  const std::optional<std::uint64_t> listing =
+      media_fd >= 0 ? list_media(media_fd, true) : std::nullopt;
   if (listing) {
     note_items(library);
     walk_changed(media_fd);
   } else {
     entries_.clear();
   }
-  ::close(media_fd);
+  if (media_fd >= 0) ::close(media_fd);
   kept_base_ = sum_figures(library, listing.has_value());
   kept_valid_ = listing.has_value();
   kept_listing_ = listing.value_or(0);

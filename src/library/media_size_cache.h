@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "library/library_data.h"
+#include "library/library_media.h"
 #include "library/media_figures.h"
 #include "library/media_folder_walk.h"
 
@@ -27,8 +28,11 @@ namespace tessary {
 
 class MediaSizeCache {
  public:
-  // The figures of `measure_media_figures`, from the kept walks. Call while holding the library
-  // lock, with the library it guards.
+  // The figures of `measure_media_figures`, from the kept walks, for what the items said of their
+  // media when `media` was copied. Needs no library lock: the walks run while others use the
+  // library. Safe from any thread (calls take turns).
+  MediaFigures figures(const LibraryMedia& media);
+  // The same for the library itself; call while holding its lock.
   MediaFigures figures(const LibraryData& library);
 
   // The folder media/<id> is walked again at the next call. Safe from any thread.
@@ -66,18 +70,21 @@ class MediaSizeCache {
 
   // Gives whether anything was forgotten since the last call.
   bool take_forgotten();
+  // Takes the media folder of the library folder, dropping what was kept of another one.
+  std::filesystem::path use_media_of(const std::filesystem::path& library_dir);
   // Lists media/ and gives a hash of its entries (names, inodes, types); with `keep` the entries
   // are taken in. None when it cannot be listed.
   std::optional<std::uint64_t> list_media(int media_fd, bool keep);
-  void note_items(const LibraryData& library);
+  void note_items(const LibraryMedia& library);
   void walk_changed(int media_fd);
-  static std::uint64_t items_hash(const LibraryData& library);
+  static std::uint64_t items_hash(const LibraryMedia& library);
   // The asset file's size from the kept walks, or false when only the disk can tell.
   bool kept_size(std::string_view file, std::uint64_t& size) const;
   // The figures from the kept walks; the asset files only the disk can tell go to `disk_files_`.
-  MediaFigures sum_figures(const LibraryData& library, bool listed);
+  MediaFigures sum_figures(const LibraryMedia& library, bool listed);
   MediaFigures with_disk_sizes(MediaFigures figures) const;
 
+  std::mutex mutex_;  // everything below but the forgotten ids
   std::filesystem::path media_;
   Entries entries_;
   std::uint64_t call_ = 0;

@@ -34,10 +34,12 @@ Result<DeviceListing> list_devices(const WebDavTarget& target) {
   return parse_multistatus(response->body);
 }
 
-Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& name) {
+// The manifest `name`; its bytes are left in `body`.
+Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& name,
+                                std::string& body) {
   // Room for the largest manifest taken in, from the start: the pages are only used as the body
   // fills them, and a growing body is never copied (which would hold it twice).
-  std::string body;
+  body.clear();
   body.reserve(kManifestCap.bytes);
   bool body_started = false;
   auto response = webdav_get(
@@ -66,9 +68,12 @@ Result<Manifest> fetch_manifest(const WebDavTarget& target, const std::string& n
 StepResult read_device_manifests(SyncPass& pass, AppState&) {
   auto listing = list_devices(pass.target);
   if (!listing) return fail(std::move(listing.error()));
+  const std::string own_name = pass.own_state.device + ".json";
   for (const std::string& name : *listing) {
-    auto manifest = fetch_manifest(pass.target, name);
+    std::string body;
+    auto manifest = fetch_manifest(pass.target, name, body);
     if (!manifest) return fail(std::move(manifest.error()));
+    if (name == own_name) pass.own_manifest = std::move(body);
     for (Record& record : manifest->records) {
       if (auto valid = validate_record(record); !valid) return fail(std::move(valid.error()));
       pass.remote_records.push_back(std::move(record));

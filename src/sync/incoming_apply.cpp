@@ -70,10 +70,17 @@ Result<void> apply_one(IncomingApply& in, const std::string& id, const Record& r
 Result<void> apply_incoming_records(IncomingApply in) {
   auto records = std::move(in.incoming_records);
   in.incoming_records.clear();
+  bool applied_any = false;
   for (const auto& [id, record] : records) {
     if (skipped(in, id, record)) continue;
     if (auto applied = apply_one(in, id, record); !applied) return applied;
+    applied_any = true;
     reach_pause_point(in.pause_point, "moved");
+  }
+  if (!applied_any && !in.state_changed) return {};
+  if (!applied_any) {
+    in.journal.accounts.insert_or_assign(in.account_key, in.device_state);
+    return save_journal(in.library.library_dir / kJournalFileName, in.journal);
   }
   if (auto written = write_synced_items(in.library); !written) return written;
   reach_pause_point(in.pause_point, "items-written");

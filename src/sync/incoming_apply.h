@@ -25,12 +25,17 @@ struct IncomingApply {
   const std::filesystem::path& staging_dir;
   std::vector<MediaSwap>& media_swap_log;       // one move per applied record, oldest first
   bool& changed;                                // set when a record is applied
+  // The device state differs from what sync-state.json holds (marks cleared, a new account): the
+  // journal is saved even when no record is applied.
+  bool state_changed = true;
   const SyncPausePoint* pause_point = nullptr;  // the pass's, for tests to stop it at
 };
 
 // Applies the records in id order, skipping those for a pending item, those not newer than the
 // entry and those whose entry changed during the pass. Stops at the first failure, leaving what
-// it did in place for the caller to undo (the journal is then not saved).
+// it did in place for the caller to undo (the journal is then not saved). items.json is written
+// only when a record was applied, sync-state.json only when the device state changed: a commit
+// with nothing to take in writes no file.
 Result<void> apply_incoming_records(IncomingApply in);
 
 }  // namespace tessary

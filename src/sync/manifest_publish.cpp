@@ -17,11 +17,14 @@ std::string manifest_body(const DeviceState& own_state) {
 }
 
 StepResult publish_manifest(SyncPass& pass, AppState&) {
+  std::string body = manifest_body(pass.own_state);
+  // The server holds these very bytes already (read earlier in this pass): nothing to write.
+  if (pass.own_manifest == body) return StepEnd::Continue;
   auto request = webdav_request(pass.target, "PUT",
                                 std::string(kSyncDevices) + "/" + pass.own_state.device + ".json");
   if (!request) return fail(request.error());
   request->headers.emplace_back("Content-Type", "application/json");
-  request->body = manifest_body(pass.own_state);
+  request->body = std::move(body);
   request->body_sink = [](std::string_view) { return true; };
   auto response = pass.target.http_client->send(*request);
   if (!response) return fail(response.error());

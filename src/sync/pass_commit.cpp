@@ -19,15 +19,18 @@ DeviceState take_current_state(Journal& journal, const SyncPass& pass) {
 }
 
 // Media uploaded by this pass are no longer dirty, unless they changed again meanwhile (then the
-// entry holds another media revision).
-void clear_uploaded_marks(DeviceState& current, const DeviceState& own) {
+// entry holds another media revision). Gives whether a mark went.
+bool clear_uploaded_marks(DeviceState& current, const DeviceState& own) {
+  bool cleared = false;
   for (const auto& [id, entry] : own.entries) {
     auto now = current.entries.find(id);
-    if (now != current.entries.end() &&
+    if (now != current.entries.end() && now->second.media_dirty &&
         now->second.record.mediaRevision == entry.record.mediaRevision) {
       now->second.media_dirty = false;
+      cleared = true;
     }
   }
+  return cleared;
 }
 
 // Puts the library back as it was before applying: items in memory, media folders, items.json.
@@ -62,8 +65,10 @@ StepResult finish_sync_pass(SyncPass& pass, AppState& state) {
     }
     auto journal = load_journal(pass.library_dir);
     if (!journal) return fail(std::move(journal.error()));
+    // A device state the journal does not hold yet is saved, so that its device id stays.
+    const bool known = journal->accounts.contains(pass.account_key);
     DeviceState current = take_current_state(*journal, pass);
-    clear_uploaded_marks(current, pass.own_state);
+    const bool marks_cleared = clear_uploaded_marks(current, pass.own_state);
     std::vector<Item> items_before = library->items;
     // Written before the first media folder moves, so that a stopped commit can be put back.
     const bool moves_media = !pass.incoming_records.empty();
@@ -86,6 +91,7 @@ StepResult finish_sync_pass(SyncPass& pass, AppState& state) {
         .staging_dir = pass.staging_dir,
         .media_swap_log = log,
         .changed = pass.changed,
+        .state_changed = !known || marks_cleared,
         .pause_point = &pass.pause_point,
     });
     if (!applied) {

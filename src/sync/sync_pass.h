@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ struct SyncPass {
   std::string account_key;              // journal account key of the snapshot
   DeviceState own_state;
   std::vector<Record> remote_records;
+  // This device's manifest as the server held it when the manifests were read; none when absent.
+  std::optional<std::string> own_manifest;
   std::map<std::string, Record> incoming_records;       // by item id
   std::map<std::string, std::string> failed_downloads;  // item id to failure text
   bool changed = false;

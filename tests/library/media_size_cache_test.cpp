@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <unordered_set>
 
 #include "app/app_state.h"
 #include "app/runtime.h"
@@ -12,6 +14,7 @@
 #include "common/raw_json.h"
 #include "library/item_json.h"
 #include "library/library_files.h"
+#include "library/library_overview.h"
 #include "library/library_store.h"
 #include "library/media_figures.h"
 #include "library/new_item.h"
@@ -45,7 +48,35 @@ Item ready_item(std::string id, std::vector<Asset> assets) {
   return item;
 }
 
-// A library on real files whose `library_info` replies are held against a fresh walk.
+// The figures the slow way, as the library's description reads: every entry below media/ read by
+// its full path (links not followed), then every asset's file read again by its path.
+MediaFigures figures_read_by_path(const LibraryData& library) {
+  MediaFigures figures;
+  std::error_code error;
+  for (fs::recursive_directory_iterator
+           it(library.library_dir / "media", fs::directory_options::skip_permission_denied, error),
+       end;
+       !error && it != end; it.increment(error)) {
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    figures.media_bytes += static_cast<std::uint64_t>(info.st_size);
+    figures.file_count += 1;
+  }
+  std::unordered_set<std::string> counted;
+  for (const Item& item : library.items) {
+    for (const Asset& asset : item.assets) {
+      if (asset.kind == AssetKind::Video) continue;
+      add_file_bytes_once(library.library_dir, asset.file, figures.image_bytes, counted);
+      if (asset.kind == AssetKind::Live && asset.videoFile) {
+        add_file_bytes_once(library.library_dir, *asset.videoFile, figures.live_bytes, counted);
+      }
+    }
+  }
+  return figures;
+}
+
+// A library on real files whose `library_info` replies are held against a fresh walk and against
+// the figures read path by path.
 struct KeptMediaFigures : ::testing::Test {
   TempDir root{"tessary-media-figures"};
   fs::path dir = root / "Library";
@@ -94,6 +125,7 @@ struct KeptMediaFigures : ::testing::Test {
                                (*info)["storageImageBytes"].get<std::uint64_t>(),
                                (*info)["storageLiveBytes"].get<std::uint64_t>()};
     const MediaFigures fresh = measure_media_figures(*store().lock());
+    EXPECT_EQ(fresh, figures_read_by_path(*store().lock()));
     EXPECT_EQ(replied.media_bytes, fresh.media_bytes);
     EXPECT_EQ(replied.file_count, fresh.file_count);
     EXPECT_EQ(replied.image_bytes, fresh.image_bytes);

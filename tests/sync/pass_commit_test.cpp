@@ -147,13 +147,13 @@ TEST_F(Commit, AFailedApplyLeavesEverythingAsBefore) {
   }
 }
 
-TEST_F(Commit, WithoutIncomingRecordsTheJournalCatchesUp) {
+TEST_F(Commit, WithoutIncomingRecordsTheJournalCatchesUpAndItemsJsonStays) {
   add_local(test_uuid(1), "uploaded", "one");
   add_local(test_uuid(2), "changed while uploading", "two");
   begin_pass();
   ASSERT_TRUE(pass.own_state.entries.at(test_uuid(1)).media_dirty);
   write_media(test_uuid(2), "01.jpg", "two, rewritten");
-  std::filesystem::remove(dir / "items.json");
+  const auto items_file = std::filesystem::last_write_time(dir / "items.json");
 
   auto ended = finish_sync_pass(pass, *state);
   ASSERT_TRUE(ended) << ended.error();
@@ -161,7 +161,27 @@ TEST_F(Commit, WithoutIncomingRecordsTheJournalCatchesUp) {
   const auto entries = journal().accounts.at(pass.account_key).entries;
   EXPECT_FALSE(entries.at(test_uuid(1)).media_dirty);
   EXPECT_TRUE(entries.at(test_uuid(2)).media_dirty);
-  EXPECT_EQ(items_on_disk(), library()->items);  // written again
+  EXPECT_EQ(std::filesystem::last_write_time(dir / "items.json"), items_file);
+  EXPECT_EQ(items_on_disk(), library()->items);
+}
+
+TEST_F(Commit, AnIdleCommitWritesNeitherFile) {
+  add_local(test_uuid(1), "uploaded", "one");
+  begin_pass();
+  ASSERT_TRUE(finish_sync_pass(pass, *state));  // the upload's mark goes
+  begin_pass();
+  // A record not newer than the entry is skipped: nothing comes in either.
+  incoming(test_uuid(1), "older", "older", 1, 402);
+  const std::string items_before = read_file_text(dir / "items.json");
+  const auto items_time = std::filesystem::last_write_time(dir / "items.json");
+  const auto journal_time = std::filesystem::last_write_time(dir / "sync-state.json");
+
+  auto ended = finish_sync_pass(pass, *state);
+  ASSERT_TRUE(ended) << ended.error();
+  EXPECT_FALSE(pass.changed);
+  EXPECT_EQ(std::filesystem::last_write_time(dir / "items.json"), items_time);
+  EXPECT_EQ(std::filesystem::last_write_time(dir / "sync-state.json"), journal_time);
+  EXPECT_EQ(read_file_text(dir / "items.json"), items_before);
 }
 
 TEST_F(Commit, ChangedSyncSettingsStopWithoutWriting) {

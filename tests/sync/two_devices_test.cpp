@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -200,6 +202,58 @@ TEST_F(TwoDevices, ADeviceKilledDuringItsUploadConvergesOnTheNextRun) {
   for (const auto& entry : fs::directory_iterator(library('a'))) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staging-")) << entry.path();
   }
+}
+
+// Every file below the folder by path, with what a rewrite changes: the inode (the atomic
+// writer renames a new file into place) and the modification time.
+std::map<std::string, std::pair<ino_t, fs::file_time_type>> file_times(const fs::path& folder) {
+  std::map<std::string, std::pair<ino_t, fs::file_time_type>> out;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    struct stat info {};
+    if (::stat(entry.path().c_str(), &info) != 0) continue;
+    out[fs::relative(entry.path(), folder).generic_string()] = {info.st_ino,
+                                                                entry.last_write_time()};
+  }
+  return out;
+}
+
+TEST_F(TwoDevices, APassThatFindsNothingChangedWritesNoFileHereOrOnTheServer) {
+  std::error_code ignored;
+  fs::remove_all(apache->folder() / "TessarySync", ignored);
+  write_file_text(root / "photo.jpg", std::string(100'000, 'p'));
+  Device a(root / "a", apache->url());
+  Device b(root / "b", apache->url());
+  const std::string id = a.capture("a note with a photo");
+  a.ok("attach " + id + " photo.jpg " + (root / "photo.jpg").string());
+  const std::string other = b.capture("a note from B");
+  // Until both devices hold both items, every upload is marked done and each device's manifest
+  // lists the record it took in from the other.
+  for (int round = 0; round < 3; ++round) {
+    a.ok("pass");
+    b.ok("pass");
+  }
+  ASSERT_NE(find('a', other), nullptr);
+  ASSERT_NE(find('b', id), nullptr);
+
+  const auto local_a = file_times(root / "a");
+  const auto local_b = file_times(root / "b");
+  const auto remote = file_times(apache->folder() / "TessarySync");
+  ASSERT_TRUE(local_a.contains("Library/items.json") && local_a.contains("Library/sync-state.json"));
+  const std::string status = a.ok("pass");
+  EXPECT_TRUE(status.find("\"error\":null") != std::string::npos) << status;
+  b.ok("pass");
+  EXPECT_EQ(file_times(root / "a"), local_a);
+  EXPECT_EQ(file_times(root / "b"), local_b);
+  EXPECT_EQ(file_times(apache->folder() / "TessarySync"), remote);
+
+  // A change after the idle passes still goes out and comes in.
+  a.ok("edit " + id + " a new title");
+  a.ok("pass");
+  b.ok("pass");
+  const Item* edited = find('b', id);
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(edited->title, "a new title");
 }
 
 // A device killed at a pause point of its pass: after the first record's media came down, after
