@@ -4,9 +4,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { readdirSync, readFileSync, realpathSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
 import { Session, makeHome, startProgram, waitFor } from "./webdriver.mjs";
+import { children, programPid } from "./processes.mjs";
 
 let home;
 let session;
@@ -40,16 +41,6 @@ async function pageAnswers(driven = session) {
   return r.ok && r.value.running === false;
 }
 
-// Pids of the processes whose parent is `parent`.
-function children(parent) {
-  const out = [];
-  for (const task of readdirSync(`/proc/${parent}/task`)) {
-    const text = readFileSync(`/proc/${parent}/task/${task}/children`, "utf8").trim();
-    if (text) out.push(...text.split(/\s+/).map(Number));
-  }
-  return out;
-}
-
 // The kernel's name of a process (cut to 15 bytes), or "" once it is gone.
 function processName(pid) {
   try {
@@ -57,18 +48,6 @@ function processName(pid) {
   } catch {
     return "";
   }
-}
-
-// The program that the launcher `launcherPid` started.
-function programPid(launcherPid) {
-  const binary = realpathSync(process.env.TESSARY_BINARY);
-  return children(launcherPid).find((pid) => {
-    try {
-      return realpathSync(`/proc/${pid}/exe`) === binary;
-    } catch {
-      return false;
-    }
-  });
 }
 
 // The program's web processes: its children named WebKitWebProcess.

@@ -5,11 +5,12 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createHash, randomUUID } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import { Session, makeHome, startProgram, waitFor, exitCode } from "./webdriver.mjs";
 import { storedItem } from "./library-fixture.mjs";
 import { apacheDav } from "./webdav-fixture.mjs";
+import { programPid } from "./processes.mjs";
 
 const user = "kit";
 const password = "e2e restore pw";
@@ -85,28 +86,6 @@ async function withProgram(home, body) {
   await session.stop();
   session = undefined;
   if (failure) throw failure;
-}
-
-// Pids of the processes whose parent is `parent`.
-function children(parent) {
-  const out = [];
-  for (const task of readdirSync(`/proc/${parent}/task`)) {
-    const text = readFileSync(`/proc/${parent}/task/${task}/children`, "utf8").trim();
-    if (text) out.push(...text.split(/\s+/).map(Number));
-  }
-  return out;
-}
-
-// The program that the launcher `launcherPid` started.
-function programPid(launcherPid) {
-  const binary = realpathSync(process.env.TESSARY_BINARY);
-  return children(launcherPid).find((pid) => {
-    try {
-      return realpathSync(`/proc/${pid}/exe`) === binary;
-    } catch {
-      return false;
-    }
-  });
 }
 
 before(async () => {
