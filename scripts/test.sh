@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test suite: the sanitizer build of the unit tests first, then the
-# full build (unit, platform, page and end-to-end tests), then each unit binary whole and shuffled.
+# full build: each unit binary whole and shuffled, then every suite (unit, platform, page and
+# end-to-end tests).
 # Starts its own X server and session bus when the machine has none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,12 +72,11 @@ cmake --build build-asan -j "$jobs"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
-
-# ctest runs each unit test in a process of its own; here every unit binary runs whole, in a random
-# order, three times, so that a test that leans on what another left behind fails.
-# From the build folder, which the suites' fixture paths are relative to when ccache rewrites them.
+# ctest runs each unit test in a process of its own; here every unit binary first runs whole, in a
+# random order, three times, so that a test that leans on what another left behind fails. From the
+# build folder: a suite's fixture paths may be relative to it (a compiler cache shortens them).
 cd build
 ls tests/*_tests | xargs -P "$jobs" -I{} sh -c \
   '{} --gtest_shuffle --gtest_repeat=3 --gtest_brief=1 >"{}.shuffled.log" 2>&1 ||
    { cat "{}.shuffled.log"; echo "{}: failed when run whole and shuffled"; exit 1; }'
+ctest --output-on-failure -j "$jobs"
