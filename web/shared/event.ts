@@ -4,8 +4,7 @@
 // A call is posted to the native message handler "tessary" as {key, cmd, args}; the handler answers
 // with the command's value or rejects with one error text. The native side injects
 // `window.__TESSARY__ = {invokeKey, label, mediaBase, settings}` into its own pages before any
-// script runs,
-// and delivers events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
+// script runs, and delivers events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
 
 export interface TessaryPageInfo {
   invokeKey: string;
@@ -84,8 +83,7 @@ export async function invoke<T = unknown>(
   return JSON.parse(reply) as T;
 }
 
-// The body is decoded and parsed by the engine as it arrives, off the page's main thread, which
-// then only takes the finished value.
+// The engine decodes and parses the body in one step, with no string of the whole text between.
 async function streamedValue(reply: StreamedReply): Promise<unknown> {
   const response = await fetch(reply.stream, { cache: "no-store" });
   if (!response.ok) throw `the reply could not be read (${response.status})`;
