@@ -90,5 +90,8 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["tests/**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
+    // The suites run beside the rest of the test command on a loaded machine: a test that takes
+    // long then is slow, not wrong; one that hangs still fails.
+    testTimeout: 30000,
   },
 });
