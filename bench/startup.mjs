@@ -116,4 +116,8 @@ for (const { binary, paints, readies } of subjects.slice(0, -1)) {
   const r = ratio(readies, baseline.readies);
   const verdict = (x, goal) => `${x.toFixed(2)}× (goal ≤ ${goal}×: ${x <= goal ? "met" : "missed"})`;
   console.log(`${binary} against the bare window: first paint ${verdict(p, goals.paint)}, ready ${verdict(r, goals.ready)}`);
+  // Each round's pair ran back to back under the same load: the median of their ratios is steadier
+  // on a busy machine than the ratio of the medians.
+  const paired = (a, b) => median(a.map((x, i) => x / b[i])).toFixed(2);
+  console.log(`  median of the rounds' own ratios: first paint ${paired(paints, baseline.paints)}×, ready ${paired(readies, baseline.readies)}×`);
 }
