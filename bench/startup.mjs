@@ -114,7 +114,8 @@ const ratio = (a, b) => median(a) / median(b);
 for (const { binary, paints, readies } of subjects.slice(0, -1)) {
   const p = ratio(paints, baseline.paints);
   const r = ratio(readies, baseline.readies);
-  const verdict = (x, goal) => `${x.toFixed(2)}× (goal ≤ ${goal}×: ${x <= goal ? "met" : "missed"})`;
+  // A third decimal where two would show the goal itself.
+  const verdict = (x, goal) => `${x.toFixed(x.toFixed(2) === goal.toFixed(2) ? 3 : 2)}× (goal ≤ ${goal}×: ${x <= goal ? "met" : "missed"})`;
   console.log(`${binary} against the bare window: first paint ${verdict(p, goals.paint)}, ready ${verdict(r, goals.ready)}`);
   // Each round's pair ran back to back under the same load: the median of their ratios is steadier
   // on a busy machine than the ratio of the medians.
