@@ -97,7 +97,8 @@ async function click(text) {
 }
 
 // What the sync page and the program showed, for a failure's message: the sync-status events the
-// page heard, the page's status and outcome texts, and the end of the program's output.
+// page heard, the page's status and outcome texts, and the end of the output of WebKitWebDriver,
+// which started the program.
 async function whatTheSyncPageSaw() {
   const seen = await session.seen("sync-status").catch((e) => `(unread: ${e.message})`);
   const page = await session
@@ -112,7 +113,7 @@ async function whatTheSyncPageSaw() {
   return [
     `sync-status events: ${JSON.stringify(seen)}`,
     `page: ${JSON.stringify(page)}`,
-    `program output (end):\n${session.log().slice(-4000)}`,
+    `WebKitWebDriver output, with the program's (end):\n${session.log().slice(-4000)}`,
   ].join("\n");
 }
 
