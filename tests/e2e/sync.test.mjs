@@ -86,11 +86,35 @@ async function typeInto(css, text) {
   await value(`window.__ui.type(document.querySelector(args[0]), ${JSON.stringify(text)}); return true;`, css);
 }
 
+// Clicks the button once it is enabled. The check and the click run in one script: the page may
+// disable the button between two scripts (立即同步 while a status read shows an automatic pass
+// running), and a click on a disabled button does nothing.
 async function click(text) {
-  await waitFor(() => value(`const b = window.__ui.button(args[0]); return b !== undefined && !b.disabled;`, text), {
-    what: `the button ${text}`,
-  });
-  await value(`window.__ui.button(args[0]).click(); return true;`, text);
+  await waitFor(
+    () => value(`const b = window.__ui.button(args[0]); if (b === undefined || b.disabled) return false; b.click(); return true;`, text),
+    { what: `the button ${text}` },
+  );
+}
+
+// What the sync page and the program showed, for a failure's message: the sync-status events the
+// page heard, the page's status and outcome texts, and the end of the output of WebKitWebDriver,
+// which started the program.
+async function whatTheSyncPageSaw() {
+  const seen = await session.seen("sync-status").catch((e) => `(unread: ${e.message})`);
+  const page = await session
+    .run(
+      `const row = window.__ui.row("同步状态");
+       return { status: row?.querySelector(".row-desc")?.textContent ?? null,
+                button: window.__ui.button("立即同步")?.disabled ?? null,
+                outcome: document.querySelector(".sync-page .working")?.textContent ?? null };`,
+    )
+    .then((r) => (r.ok ? r.value : r.error))
+    .catch((e) => `(unread: ${e.message})`);
+  return [
+    `sync-status events: ${JSON.stringify(seen)}`,
+    `page: ${JSON.stringify(page)}`,
+    `WebKitWebDriver output, with the program's (end):\n${session.log().slice(-4000)}`,
+  ].join("\n");
 }
 
 // Milliseconds of an RFC 3339 time, its fraction cut to three digits.
@@ -168,10 +192,12 @@ test("device A: set up on the settings page, a capture and 立即同步 publish 
     capturedId = captured.value;
 
     await click("立即同步");
-    await waitFor(async () => (await value(`return document.querySelector(".sync-page .working")?.textContent ?? null;`)) === "同步完成", {
-      what: "the finished sync",
-      timeout: 60000,
-    });
+    // The page shows the outcome of its pass, success or failure, once sync_now has answered.
+    const outcome = await waitFor(
+      () => value(`return document.querySelector(".sync-page .working")?.textContent ?? null;`),
+      { what: "the outcome of 立即同步", timeout: 60000 },
+    ).catch(async (e) => assert.fail(`${e.message}\n${await whatTheSyncPageSaw()}`));
+    assert.equal(outcome, "同步完成", await whatTheSyncPageSaw());
 
     // The reply of sync_now is the status after its own pass, as get_sync_status has it; the page
     // reads it in the program's key order.
