@@ -75,8 +75,9 @@ bool is_leading_option(std::string_view item) {
 }
 
 // The pattern with a callout in front of every match attempt: its leading option settings, the
-// callout, then the rest as one group (the closing parenthesis on a line of its own, and after an
-// "\E", so that neither a comment nor a quoted run at the end takes it in).
+// callout, then the rest as one group (its closing parenthesis after an "\E", so that a quoted run
+// at the end does not take it in; a pattern that ends in a comment no longer compiles so, and gets
+// a callout at every item instead).
 std::string with_attempt_callout(std::string_view pattern) {
   std::size_t at = 0;
   while (pattern.substr(at).starts_with("(*")) {
