@@ -3,49 +3,16 @@
 #include <algorithm>
 
 #include "common/json_text.h"
-#include "library/item_fingerprint.h"
 #include "library/item_json.h"
 #include "library/large_buffer.h"
 #include "library/library_data.h"
 #include "library/path_text.h"
 
 namespace tessary {
-namespace {
 
-std::shared_ptr<const std::string> open_item_text(const Item& item) {
-  auto text = std::make_shared<std::string>();
-  serialize_item(*text, item);
-  text->pop_back();  // the closing brace, reopened for libraryDir
-  return text;
-}
-
-}  // namespace
-
-std::vector<std::shared_ptr<const std::string>> ItemListTexts::texts(
-    std::span<const Item* const> items) {
-  ++call_;
-  std::vector<std::shared_ptr<const std::string>> out;
-  out.reserve(items.size());
-  for (const Item* item : items) {
-    auto [it, added] = entries_.try_emplace(item->id);
-    Entry& entry = it->second;
-    if (!added && entry.used == call_) {
-      out.push_back(open_item_text(*item));
-      continue;
-    }
-    const std::uint64_t fingerprint = item_fingerprint(*item);
-    if (added || entry.fingerprint != fingerprint || !entry.text) {
-      entry.text = open_item_text(*item);
-      entry.fingerprint = fingerprint;
-    }
-    entry.used = call_;
-    out.push_back(entry.text);
-  }
-  // Items that left the list leave the cache too.
-  if (entries_.size() > items.size()) {
-    std::erase_if(entries_, [&](const auto& e) { return e.second.used != call_; });
-  }
-  return out;
+void write_listed_item(std::string& out, const Item& item) {
+  serialize_item(out, item);
+  out.pop_back();  // the closing brace, reopened for libraryDir
 }
 
 ItemListParts item_list_parts(LibraryData& library) {

@@ -4,11 +4,8 @@
 // that the library's lock is held for the short one only: under the lock the items' texts are
 // taken from a cache that keeps each item's text until the item changes; the whole text is joined
 // from them once the lock is released.
-#include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "library/item.h"
@@ -24,32 +21,9 @@ struct ItemListParts {
   std::string dir_member;                                 // ,"libraryDir":"<folder>"}
 };
 
-// The items' compact texts as last listed, by id, each with the fingerprint it was written for.
-class ItemListTexts {
- public:
-  ItemListTexts() = default;
-  // A copy of a library starts with an empty cache of its own.
-  ItemListTexts(const ItemListTexts&) {}
-  ItemListTexts& operator=(const ItemListTexts&) {
-    entries_.clear();
-    return *this;
-  }
-  ItemListTexts(ItemListTexts&&) noexcept = default;
-  ItemListTexts& operator=(ItemListTexts&&) noexcept = default;
-
-  // The texts of the items in the order given: an item's text is written only when the item is new
-  // or changed; items that share an id are written afresh each time, outside the cache.
-  std::vector<std::shared_ptr<const std::string>> texts(std::span<const Item* const> items);
-
- private:
-  struct Entry {
-    std::uint64_t fingerprint = 0;
-    std::uint64_t used = 0;  // the call that last gave out this text
-    std::shared_ptr<const std::string> text;
-  };
-  std::unordered_map<std::string, Entry> entries_;
-  std::uint64_t call_ = 0;
-};
+// How an item stands in the reply: its compact text without the closing brace, which the
+// "libraryDir" member closes.
+void write_listed_item(std::string& out, const Item& item);
 
 // Under the library's lock: the parts of the reply (the library's cache keeps the texts).
 ItemListParts item_list_parts(LibraryData& library);

@@ -9,6 +9,7 @@
 #include "library/item.h"
 #include "library/item_list_reply.h"
 #include "library/item_text_cache.h"
+#include "library/item_texts.h"
 #include "settings/settings.h"
 
 namespace tessary {
@@ -31,8 +32,8 @@ struct LibraryData {
   FileLoad items_file;
   FileLoad collections_file;
   FileLoad settings_file;
-  ItemTextCache item_texts;  // the items' texts as last saved
-  ItemListTexts list_texts;  // the items' texts as last listed
+  ItemTextCache item_texts;                 // the items' texts as last saved
+  ItemTexts list_texts{write_listed_item};  // the items' texts as last listed
 };
 
 }  // namespace tessary

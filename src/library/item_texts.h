@@ -1,0 +1,48 @@
+#pragma once
+// Texts of items kept by id from one call to the next, each written again only when its item
+// changed (an item is known by its id and its fingerprint). An item that shares its id with an
+// earlier item of the same call is written afresh, outside the store. The texts are shared and
+// never change, so they stay valid after the call and whatever the library does next.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "library/item.h"
+
+namespace tessary {
+
+class ItemTexts {
+ public:
+  using Writer = void (*)(std::string& out, const Item& item);
+
+  explicit ItemTexts(Writer write) : write_(write) {}
+  // A copy of a library starts with an empty store of its own.
+  ItemTexts(const ItemTexts& other) : write_(other.write_) {}
+  ItemTexts& operator=(const ItemTexts& other) {
+    write_ = other.write_;
+    entries_.clear();
+    return *this;
+  }
+  ItemTexts(ItemTexts&&) noexcept = default;
+  ItemTexts& operator=(ItemTexts&&) noexcept = default;
+
+  // The texts of the items in the order given. Items no longer given leave the store.
+  std::vector<std::shared_ptr<const std::string>> texts(std::span<const Item* const> items);
+
+ private:
+  struct Entry {
+    std::uint64_t fingerprint = 0;
+    std::uint64_t used = 0;  // the call that last gave out this text
+    std::shared_ptr<const std::string> text;
+  };
+  std::shared_ptr<const std::string> written(const Item& item) const;
+
+  Writer write_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::uint64_t call_ = 0;
+};
+
+}  // namespace tessary
