@@ -170,8 +170,10 @@ void measure(const Case& c) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const long peak = status_kib("VmHWM:");
-    const std::string line = std::to_string((peak - start) / 1024) + " MiB\t" +
-                             std::to_string(seconds).substr(0, 5) + " s\t" + outcome;
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.1f MiB\t%.3f s\t", (peak - start) / 1024.0,
+                  seconds);
+    const std::string line = figures + outcome;
     (void)::write(pipe_fds[1], line.data(), line.size());
     ::_exit(0);
   }
@@ -266,6 +268,7 @@ int main(int argc, char** argv) {
                                                  dir / "download.zip"));
   };
   const std::vector<Case> cases = {
+      {"listing (test)", "floor: one entry", [&] { return connection_test("/one/dav/"); }},
       {"listing (test)", "legitimate: 10,000 devices, 4.0 MB",
        [&] { return connection_test("/many-devices/dav/"); }},
       {"listing (test)", "hostile: 1 GiB multistatus",

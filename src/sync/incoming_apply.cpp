@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "sync/incoming_media.h"
 #include "sync/media_files.h"
 #include "sync/synced_items.h"
 
