@@ -5,8 +5,10 @@
 // folder listing (legitimate: 10,000 backups, every property listed; hostile: 40 MiB and 1 GiB), a
 // device manifest (legitimate: 100,000 records; hostile: 1 GiB) and the library file of a backup
 // (legitimate: the items.json of 100,000 items; hostile: a small archive whose items.json unpacks
-// to 2 GiB). Every case runs in a child process of its own; its figure is the child's peak
-// resident memory above what it held when it started.
+// to 2 GiB). Every case runs twice, each time in a child process of its own: cold, and after one
+// small request (a running program has sent many, so what a process's first request sets up once
+// is in place); its figure is the child's peak resident memory above what it held when the case
+// began.
 // Usage, from the repository root: build/bench/hostile_bodies_bench [work folder]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -157,13 +159,19 @@ struct Case {
   std::function<std::string()> body;  // gives "ok" or the failure text
 };
 
-// Runs the case in a child; prints its peak above its start.
-void measure(const Case& c) {
+// Runs the case in a child; gives its peak above its start, its time and its outcome. A warm child
+// first makes `warm_up` (one small request, as a running program has made many) and counts its
+// peak from there on, leaving out what the first request of a process sets up once.
+std::string run_in_child(const Case& c, const std::function<void()>& warm_up) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) std::exit(1);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipe_fds[0]);
+    if (warm_up) {
+      warm_up();
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    }
     const long start = status_kib("VmRSS:");
     const auto began = std::chrono::steady_clock::now();
     const std::string outcome = c.body();
@@ -171,8 +179,7 @@ void measure(const Case& c) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const long peak = status_kib("VmHWM:");
     char figures[64];
-    std::snprintf(figures, sizeof figures, "%.1f MiB\t%.3f s\t", (peak - start) / 1024.0,
-                  seconds);
+    std::snprintf(figures, sizeof figures, "%.1f MiB\t%.3f s\t", (peak - start) / 1024.0, seconds);
     const std::string line = figures + outcome;
     (void)::write(pipe_fds[1], line.data(), line.size());
     ::_exit(0);
@@ -184,7 +191,14 @@ void measure(const Case& c) {
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  std::printf("%-16s %-48s %s\n", c.kind.c_str(), c.input.c_str(), line.c_str());
+  return line;
+}
+
+void measure(const Case& c, const std::function<void()>& warm_up) {
+  const std::string cold = run_in_child(c, {});
+  const std::string warm = run_in_child(c, warm_up);
+  std::printf("%-16s %-48s cold %s\n%-16s %-48s warm %s\n", c.kind.c_str(), c.input.c_str(),
+              cold.c_str(), "", "", warm.c_str());
   std::fflush(stdout);
 }
 
@@ -225,10 +239,11 @@ int main(int argc, char** argv) {
   } else {
     ::waitpid(writer, nullptr, 0);
   }
-  std::printf("dense listing %.1f MB, manifest %.1f MB, items.json %.1f MB, hostile archive %.1f MB\n",
-              fs::file_size(dir / "listing.xml") / 1e6, fs::file_size(dir / "manifest.json") / 1e6,
-              fs::file_size(dir / "library" / "items.json") / 1e6,
-              fs::file_size(dir / "hostile.zip") / 1e6);
+  std::printf(
+      "dense listing %.1f MB, manifest %.1f MB, items.json %.1f MB, hostile archive %.1f MB\n",
+      fs::file_size(dir / "listing.xml") / 1e6, fs::file_size(dir / "manifest.json") / 1e6,
+      fs::file_size(dir / "library" / "items.json") / 1e6,
+      fs::file_size(dir / "hostile.zip") / 1e6);
 
   const int port = 20000 + ::getpid() % 20000;
   // The WebDAV server of the tests that check these caps.
@@ -256,7 +271,8 @@ int main(int argc, char** argv) {
   }
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
-  std::printf("%-16s %-48s %s\n", "kind", "input", "peak above start, time, outcome");
+  std::printf("%-16s %-48s %s\n", "kind", "input",
+              "child started cold or after a warm-up request: peak above start, time, outcome");
   const auto connection_test = [&](const std::string& path) {
     MemoryStore store;
     return outcome(test_webdav(store, base + path, "ann", "pw"));
@@ -294,7 +310,8 @@ int main(int argc, char** argv) {
       {"backup library", "hostile: items.json unpacking to 2 GiB",
        [&] { return outcome(unpack_backup(dir / "hostile.zip", dir / "unpacked-hostile")); }},
   };
-  for (const Case& c : cases) measure(c);
+  const auto warm_up = [&] { (void)connection_test("/one/dav/"); };
+  for (const Case& c : cases) measure(c, warm_up);
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
   if (argc <= 1) fs::remove_all(dir);

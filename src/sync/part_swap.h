@@ -12,8 +12,8 @@
 namespace tessary {
 
 // Moves a file or folder to a free name.
-using PartMove = std::function<Result<void>(const std::filesystem::path& from,
-                                            const std::filesystem::path& to)>;
+using PartMove =
+    std::function<Result<void>(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
 // A rename through the file system in use; fails with the system's text.
 Result<void> move_part(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -17,8 +17,7 @@ namespace {
 
 // A folder listing of every entry's properties (the request names none), about 770 bytes a backup
 // as Apache writes it; it is scanned as it arrives, so this bounds only the time taken.
-constexpr BodyCap kBackupListingCap{std::uint64_t{48} << 20,
-                                    "WebDAV 文件列表过大（超过 48 MB）"};
+constexpr BodyCap kBackupListingCap{std::uint64_t{48} << 20, "WebDAV 文件列表过大（超过 48 MB）"};
 constexpr std::size_t kBackupNameSize = kBackupNamePrefix.size() + 8 + 1 + 6 + 4;
 
 bool is_backup_name(std::string_view name) {

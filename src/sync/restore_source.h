@@ -37,8 +37,9 @@ class NewestBackupName {
 
 // Lists the WebDAV backup folder (PROPFIND, Depth 1, no body), picks the newest backup name in the
 // raw listing as it arrives (up to 48 MiB: "WebDAV 文件列表过大（超过 48 MB）", about 60,000
-// backups as Apache lists them) and writes that backup to `download` as it arrives. Errors: the client's text, "WebDAV
-// 上还没有备份", the status texts of `check_webdav_status`, or the file system's text.
+// backups as Apache lists them) and writes that backup to `download` as it arrives. Errors: the
+// client's text, "WebDAV 上还没有备份", the status texts of `check_webdav_status`, or the file
+// system's text.
 Result<void> download_latest_webdav_backup(const HttpClient& client, const WebDavConfig& target,
                                            const std::filesystem::path& download);
 
