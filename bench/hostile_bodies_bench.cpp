@@ -1,10 +1,14 @@
 // Peak resident memory of the program's readers of outside bodies, each hostile input beside the
-// largest legitimate document of its kind, measured in the same run: a WebDAV listing (the
-// connection test and a sync pass's devices listing; legitimate: a folder of 100,000 entries;
-// hostile: 1 GiB), a device manifest (legitimate: 100,000 records; hostile: 1 GiB) and the library
-// file of a backup (legitimate: the items.json of 100,000 items; hostile: a small archive whose
-// items.json unpacks to 2 GiB). Every case runs in a child process of its own; its figure is the
-// child's peak resident memory above what it held when it started.
+// largest legitimate document of its kind, measured in the same run: a devices listing (read whole
+// by the connection test and by a sync pass; legitimate: a devices folder of 10,000 manifests at
+// 400 bytes an entry; hostile: 1 GiB, and a listing of empty elements just under the cap), a backup
+// folder listing (legitimate: 10,000 backups, every property listed; hostile: 40 MiB and 1 GiB), a
+// device manifest (legitimate: 100,000 records; hostile: 1 GiB) and the library file of a backup
+// (legitimate: the items.json of 100,000 items; hostile: a small archive whose items.json unpacks
+// to 2 GiB). Every case runs twice, each time in a child process of its own: cold, and after one
+// small request (a running program has sent many, so what a process's first request sets up once
+// is in place); its figure is the child's peak resident memory above what it held when the case
+// began.
 // Usage, from the repository root: build/bench/hostile_bodies_bench [work folder]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,8 +35,10 @@
 #include "library/library_store.h"
 #include "sync/device_manifests.h"
 #include "sync/restore_archive.h"
+#include "sync/restore_source.h"
 #include "sync/sync_status.h"
 #include "sync/test_webdav.h"
+#include "sync/webdav_request.h"
 #include "synthetic_library.h"
 
 extern char** environ;
@@ -81,15 +87,16 @@ std::string uuid_of(int n) {
   return text;
 }
 
-void write_listing(const fs::path& file) {
+// The listing the XML reader makes the most of: empty elements up to one byte under the cap.
+void write_dense_listing(const fs::path& file) {
+  constexpr std::string_view kStart = R"(<?xml version="1.0"?><d:multistatus xmlns:d="DAV:">)";
+  constexpr std::string_view kEnd = "</d:multistatus>";
+  const std::uint64_t size = kListingCap.bytes - 1;
   std::ofstream out(file, std::ios::binary);
-  out << R"(<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">)" << '\n';
-  for (int n = 0; n < kEntries; ++n) {
-    out << R"(<D:response xmlns:lp1="DAV:"><D:href>/dav/TessarySync/v1/objects/)" << uuid_of(n)
-        << R"(.bin</D:href><D:propstat><D:prop><lp1:resourcetype/></D:prop>)"
-        << "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>\n";
-  }
-  out << "</D:multistatus>";
+  out << kStart;
+  std::uint64_t left = size - kStart.size() - kEnd.size();
+  for (; left >= 4; left -= 4) out << "<a/>";
+  out << std::string(left, ' ') << kEnd;
 }
 
 void write_manifest(const fs::path& file) {
@@ -152,21 +159,28 @@ struct Case {
   std::function<std::string()> body;  // gives "ok" or the failure text
 };
 
-// Runs the case in a child; prints its peak above its start.
-void measure(const Case& c) {
+// Runs the case in a child; gives its peak above its start, its time and its outcome. A warm child
+// first makes `warm_up` (one small request, as a running program has made many) and counts its
+// peak from there on, leaving out what the first request of a process sets up once.
+std::string run_in_child(const Case& c, const std::function<void()>& warm_up) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) std::exit(1);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipe_fds[0]);
+    if (warm_up) {
+      warm_up();
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    }
     const long start = status_kib("VmRSS:");
     const auto began = std::chrono::steady_clock::now();
     const std::string outcome = c.body();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const long peak = status_kib("VmHWM:");
-    const std::string line = std::to_string((peak - start) / 1024) + " MiB\t" +
-                             std::to_string(seconds).substr(0, 5) + " s\t" + outcome;
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.1f MiB\t%.3f s\t", (peak - start) / 1024.0, seconds);
+    const std::string line = figures + outcome;
     (void)::write(pipe_fds[1], line.data(), line.size());
     ::_exit(0);
   }
@@ -177,7 +191,14 @@ void measure(const Case& c) {
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  std::printf("%-16s %-44s %s\n", c.kind.c_str(), c.input.c_str(), line.c_str());
+  return line;
+}
+
+void measure(const Case& c, const std::function<void()>& warm_up) {
+  const std::string cold = run_in_child(c, {});
+  const std::string warm = run_in_child(c, warm_up);
+  std::printf("%-16s %-48s cold %s\n%-16s %-48s warm %s\n", c.kind.c_str(), c.input.c_str(),
+              cold.c_str(), "", "", warm.c_str());
   std::fflush(stdout);
 }
 
@@ -211,17 +232,18 @@ int main(int argc, char** argv) {
   // Written by a child, so that this process stays small and every case starts from the same
   // few megabytes.
   if (const pid_t writer = ::fork(); writer == 0) {
-    write_listing(dir / "listing.xml");
+    write_dense_listing(dir / "listing.xml");
     write_manifest(dir / "manifest.json");
     write_backups(dir);
     ::_exit(0);
   } else {
     ::waitpid(writer, nullptr, 0);
   }
-  std::printf("listing %.1f MB, manifest %.1f MB, items.json %.1f MB, hostile archive %.1f MB\n",
-              fs::file_size(dir / "listing.xml") / 1e6, fs::file_size(dir / "manifest.json") / 1e6,
-              fs::file_size(dir / "library" / "items.json") / 1e6,
-              fs::file_size(dir / "hostile.zip") / 1e6);
+  std::printf(
+      "dense listing %.1f MB, manifest %.1f MB, items.json %.1f MB, hostile archive %.1f MB\n",
+      fs::file_size(dir / "listing.xml") / 1e6, fs::file_size(dir / "manifest.json") / 1e6,
+      fs::file_size(dir / "library" / "items.json") / 1e6,
+      fs::file_size(dir / "hostile.zip") / 1e6);
 
   const int port = 20000 + ::getpid() % 20000;
   // The WebDAV server of the tests that check these caps.
@@ -249,22 +271,34 @@ int main(int argc, char** argv) {
   }
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
-  std::printf("%-16s %-44s %s\n", "kind", "input", "peak above start, time, outcome");
+  std::printf("%-16s %-48s %s\n", "kind", "input",
+              "child started cold or after a warm-up request: peak above start, time, outcome");
+  const auto connection_test = [&](const std::string& path) {
+    MemoryStore store;
+    return outcome(test_webdav(store, base + path, "ann", "pw"));
+  };
+  const auto newest_backup = [&](const std::string& path) {
+    auto client = HttpClient::create();
+    if (!client) return client.error();
+    return outcome(download_latest_webdav_backup(**client, WebDavConfig{base + path, "ann", "pw"},
+                                                 dir / "download.zip"));
+  };
   const std::vector<Case> cases = {
-      {"listing (test)", "legitimate: 100,000 entries",
-       [&] {
-         MemoryStore store;
-         return outcome(test_webdav(store, base + "/file-listing/dav/", "ann", "pw"));
-       }},
+      {"listing (test)", "floor: one entry", [&] { return connection_test("/one/dav/"); }},
+      {"listing (test)", "legitimate: 10,000 devices, 4.0 MB",
+       [&] { return connection_test("/many-devices/dav/"); }},
       {"listing (test)", "hostile: 1 GiB multistatus",
-       [&] {
-         MemoryStore store;
-         return outcome(test_webdav(store, base + "/big-listing/dav/", "ann", "pw"));
-       }},
-      {"listing (sync)", "legitimate: 100,000 entries",
-       [&] { return read_manifests(base + "/file-listing/dav/"); }},
+       [&] { return connection_test("/big-listing/dav/"); }},
+      {"listing (test)", "hostile: empty elements, 1 byte under the cap",
+       [&] { return connection_test("/file-listing/dav/"); }},
+      {"listing (sync)", "legitimate: 10,000 devices, 4.0 MB",
+       [&] { return read_manifests(base + "/many-devices/dav/"); }},
       {"listing (sync)", "hostile: 1 GiB multistatus",
        [&] { return read_manifests(base + "/big-listing/dav/"); }},
+      {"backup listing", "legitimate: 10,000 backups, 8.3 MB",
+       [&] { return newest_backup("/many-backups/dav"); }},
+      {"backup listing", "hostile: 40 MiB", [&] { return newest_backup("/long-backups/dav"); }},
+      {"backup listing", "hostile: 1 GiB", [&] { return newest_backup("/big-listing/dav"); }},
       {"manifest", "legitimate: 100,000 records",
        [&] { return read_manifests(base + "/file-manifest/dav/"); }},
       {"manifest", "hostile: 1 GiB", [&] { return read_manifests(base + "/big-manifest/dav/"); }},
@@ -276,7 +310,8 @@ int main(int argc, char** argv) {
       {"backup library", "hostile: items.json unpacking to 2 GiB",
        [&] { return outcome(unpack_backup(dir / "hostile.zip", dir / "unpacked-hostile")); }},
   };
-  for (const Case& c : cases) measure(c);
+  const auto warm_up = [&] { (void)connection_test("/one/dav/"); };
+  for (const Case& c : cases) measure(c, warm_up);
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
   if (argc <= 1) fs::remove_all(dir);

@@ -6,9 +6,10 @@
 #include <system_error>
 
 #include "common/json.h"
-#include "library/file_io.h"
 #include "platform/atomic_file.h"
-#include "sync/incoming_media.h"
+#include "sync/media_swap.h"
+#include "sync/part_swap.h"
+#include "sync/staged_plan.h"
 #include "sync/sync_id.h"
 #include "sync/sync_pass.h"
 
@@ -34,85 +35,34 @@ std::optional<FileIdentity> file_identity(const fs::path& path) {
 // The items.json the commit began with, kept under a second name until the pass ends.
 constexpr std::string_view kItemsBeforeFileName = "items-before.json";
 
-bool exists_no_follow(const fs::path& path) {
-  std::error_code ignored;
-  return fs::exists(fs::symlink_status(path, ignored));
-}
+constexpr StageNames<CommitStage, 3> kStageNames{{{
+    {CommitStage::Moving, "moving"},
+    {CommitStage::Committed, "committed"},
+    {CommitStage::Undoing, "undoing"},
+}}};
 
-constexpr std::string_view stage_name(CommitStage stage) {
-  switch (stage) {
-    case CommitStage::Moving:
-      return "moving";
-    case CommitStage::Committed:
-      return "committed";
-    case CommitStage::Undoing:
-      return "undoing";
-  }
-  return "moving";
-}
-
-Result<void> write_plan(const fs::path& staging_dir, const Json& plan) {
-  if (auto written =
-          platform::write_file_atomically(staging_dir / kCommitPlanFileName, plan.dump());
-      !written) {
-    return fail(written.error().reason());
-  }
-  return {};
-}
-
+// The plan in the staging folder; a discarded value when there is none, or none that reads as JSON.
 Result<Json> read_plan(const fs::path& staging_dir) {
   const fs::path path = staging_dir / kCommitPlanFileName;
   std::error_code error;
   if (!fs::is_regular_file(fs::symlink_status(path, error))) return Json();
-  auto bytes = read_whole_file(path);
-  if (!bytes) return fail(std::move(bytes.error()));
-  if (!*bytes) return Json();
-  Json plan = Json::parse(**bytes, nullptr, false);
-  if (plan.is_discarded() || !plan.is_object()) return Json();
-  return plan;
-}
-
-struct PlannedMove {
-  std::string id;
-  bool had_media = false;
-  bool brings_media = false;
-};
-
-// Puts one item's media folder back as it was before the commit touched it. Safe to repeat.
-Result<void> put_back(const fs::path& library_dir, const fs::path& staging_dir,
-                      const PlannedMove& move) {
-  const fs::path media_dir = library_dir / "media" / move.id;
-  const fs::path set_aside = staging_dir / ("old-" + move.id);
-  std::error_code error;
-  if (exists_no_follow(set_aside)) {
-    if (exists_no_follow(media_dir)) {
-      fs::remove_all(media_dir, error);
-      if (error) return fail(error.message());
-    }
-    fs::rename(set_aside, media_dir, error);
-    if (error) return fail(error.message());
-    return {};
-  }
-  // No folder set aside: the one in place is the old one, unless there was none and the incoming
-  // one has already moved in.
-  if (!move.had_media && move.brings_media &&
-      !exists_no_follow(incoming_media_dir(staging_dir, move.id)) && exists_no_follow(media_dir)) {
-    fs::remove_all(media_dir, error);
-    if (error) return fail(error.message());
-  }
-  return {};
+  auto plan = read_plan_file(path);
+  if (!plan) return fail(std::move(plan.error()));
+  if (!*plan || !(*plan)->is_object()) return Json();
+  return std::move(**plan);
 }
 
 bool moves_stay(const fs::path& library_dir, const Json& plan) {
-  const std::string stage = plan.value("stage", std::string());
-  if (stage == stage_name(CommitStage::Committed)) return true;
-  if (stage == stage_name(CommitStage::Undoing)) return false;
+  const std::optional<CommitStage> stage = kStageNames.of(plan);
+  if (stage == CommitStage::Committed) return true;
+  if (stage == CommitStage::Undoing) return false;
   // Stopped before the mark: items.json was replaced when another file stands there now.
   const auto now = file_identity(library_dir / "items.json");
   if (!now) return false;
   const Json& before = plan.value("itemsFile", Json());
   if (!before.is_object()) return true;
-  return FileIdentity{before.value("device", 0ULL), before.value("inode", 0ULL)} != *now;
+  return FileIdentity{plan_member(before, "device", 0ULL), plan_member(before, "inode", 0ULL)} !=
+         *now;
 }
 
 Result<void> recover_staging(const fs::path& library_dir, const fs::path& staging_dir) {
@@ -121,13 +71,15 @@ Result<void> recover_staging(const fs::path& library_dir, const fs::path& stagin
   if (!plan->is_object() || moves_stay(library_dir, *plan)) return {};
   const Json& moves = plan->value("moves", Json::array());
   if (!moves.is_array()) return {};
-  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-    if (!it->is_object()) continue;
-    PlannedMove move{it->value("id", std::string()), it->value("hadMedia", true),
-                     it->value("bringsMedia", false)};
-    if (!check_sync_id(move.id)) continue;
-    if (auto back = put_back(library_dir, staging_dir, move); !back) return back;
+  std::vector<PartSwap> swaps;
+  for (const Json& move : moves) {
+    const std::string id = plan_member(move, "id", std::string());
+    if (!check_sync_id(id)) continue;
+    swaps.push_back(media_folder_swap(library_dir, staging_dir, id,
+                                      plan_member(move, "hadMedia", true),
+                                      plan_member(move, "bringsMedia", false)));
   }
+  if (auto back = put_parts_back(swaps, remove_new_part); !back) return back;
   // An undo stopped before it rewrote items.json: the old one goes back too.
   const fs::path before = staging_dir / kItemsBeforeFileName;
   const auto kept = file_identity(before);
@@ -144,7 +96,7 @@ Result<void> recover_staging(const fs::path& library_dir, const fs::path& stagin
 Result<void> write_commit_plan(const fs::path& library_dir, const fs::path& staging_dir,
                                const std::map<std::string, Record>& records) {
   Json plan = Json::object();
-  plan["stage"] = stage_name(CommitStage::Moving);
+  plan["stage"] = kStageNames.name(CommitStage::Moving);
   if (auto items = file_identity(library_dir / "items.json")) {
     plan["itemsFile"] = Json{{"device", items->device}, {"inode", items->inode}};
     // A second name keeps the old list should an undo be stopped half way; without it (a file
@@ -162,15 +114,15 @@ Result<void> write_commit_plan(const fs::path& library_dir, const fs::path& stag
                          {"bringsMedia", record.item.has_value()}});
   }
   plan["moves"] = std::move(moves);
-  return write_plan(staging_dir, plan);
+  return write_plan_file(staging_dir / kCommitPlanFileName, plan);
 }
 
 Result<void> mark_commit_plan(const fs::path& staging_dir, CommitStage stage) {
   auto plan = read_plan(staging_dir);
   if (!plan) return fail(std::move(plan.error()));
   if (!plan->is_object()) return {};
-  (*plan)["stage"] = stage_name(stage);
-  return write_plan(staging_dir, *plan);
+  (*plan)["stage"] = kStageNames.name(stage);
+  return write_plan_file(staging_dir / kCommitPlanFileName, *plan);
 }
 
 Result<void> recover_interrupted_commit(const fs::path& library_dir) {

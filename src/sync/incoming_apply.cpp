@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "sync/incoming_media.h"
 #include "sync/media_files.h"
 #include "sync/synced_items.h"
 
@@ -37,18 +36,14 @@ bool skipped(const IncomingApply& in, const std::string& id, const Record& recor
 
 Result<void> apply_one(IncomingApply& in, const std::string& id, const Record& record) {
   const std::filesystem::path& library_dir = in.library.library_dir;
-  MediaSwap swap{library_dir / "media" / id, in.staging_dir / ("old-" + id), false};
   std::error_code error;
-  if (std::filesystem::exists(std::filesystem::status(swap.media_dir, error))) {
-    std::filesystem::rename(swap.media_dir, swap.set_aside_dir, error);
-    if (error) return fail(error.message());
-    swap.moved = true;
-  }
+  const PartSwap swap = media_folder_swap(
+      library_dir, in.staging_dir, id,
+      std::filesystem::exists(std::filesystem::status(library_dir / "media" / id, error)),
+      record.item.has_value());
+  if (auto aside = set_old_part_aside(swap); !aside) return aside;
   in.media_swap_log.push_back(swap);
-  if (record.item) {
-    std::filesystem::rename(incoming_media_dir(in.staging_dir, id), swap.media_dir, error);
-    if (error) return fail(error.message());
-  }
+  if (auto moved_in = move_new_part_in(swap); !moved_in) return moved_in;
   std::erase_if(in.library.items, [&](const Item& item) { return item.id == id; });
   Entry entry{.record = record};
   if (record.item) {

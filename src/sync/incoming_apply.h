@@ -23,8 +23,8 @@ struct IncomingApply {
   LibraryData& library;                              // held under `library_store` by the caller
   const std::map<std::string, Entry>& pass_entries;  // the entries as the pass began
   const std::filesystem::path& staging_dir;
-  std::vector<MediaSwap>& media_swap_log;       // one move per applied record, oldest first
-  bool& changed;                                // set when a record is applied
+  std::vector<PartSwap>& media_swap_log;  // one swap per applied record, oldest first
+  bool& changed;                          // set when a record is applied
   // The device state differs from what sync-state.json holds (marks cleared, a new account): the
   // journal is saved even when no record is applied.
   bool state_changed = true;

@@ -1,22 +1,19 @@
 #include "sync/media_swap.h"
 
-#include <system_error>
+#include <string>
+
+#include "sync/incoming_media.h"
 
 namespace tessary {
 
-Result<void> undo_media_swaps(std::span<const MediaSwap> log) {
-  for (auto swap = log.rbegin(); swap != log.rend(); ++swap) {
-    std::error_code error;
-    // A link standing at the media folder goes as a link; its target is left alone.
-    if (std::filesystem::exists(std::filesystem::symlink_status(swap->media_dir, error))) {
-      std::filesystem::remove_all(swap->media_dir, error);
-      if (error) return fail(error.message());
-    }
-    if (!swap->moved) continue;
-    std::filesystem::rename(swap->set_aside_dir, swap->media_dir, error);
-    if (error) return fail(error.message());
-  }
-  return {};
+PartSwap media_folder_swap(const std::filesystem::path& library_dir,
+                           const std::filesystem::path& staging_dir, std::string_view item_id,
+                           bool had_media, bool brings_media) {
+  return PartSwap{.place = library_dir / "media" / item_id,
+                  .set_aside = staging_dir / ("old-" + std::string(item_id)),
+                  .waiting = incoming_media_dir(staging_dir, item_id),
+                  .had_old = had_media,
+                  .brings_new = brings_media};
 }
 
 }  // namespace tessary

@@ -1,20 +1,16 @@
 #pragma once
-// One move of an item's media folder during a pass's commit, kept so that the commit can undo it.
+// An item's media folder as a pass's commit swaps it: the folder in the library, set aside as
+// "<staging>/old-<item id>", the incoming one waiting in "<staging>/incoming/<item id>". A commit
+// that fails, or that a killed process left half done, puts the swaps back.
 #include <filesystem>
-#include <span>
+#include <string_view>
 
-#include "common/result.h"
+#include "sync/part_swap.h"
 
 namespace tessary {
 
-struct MediaSwap {
-  std::filesystem::path media_dir;      // <library>/media/<item id>
-  std::filesystem::path set_aside_dir;  // <staging>/old-<item id>
-  bool moved = false;                   // a previous media folder was moved to set_aside_dir
-};
-
-// Undoes the moves newest first: removes what stands at media_dir now and, where a folder was set
-// aside, renames it back. The first failure stops the walk and gives the system's text.
-Result<void> undo_media_swaps(std::span<const MediaSwap> log);
+PartSwap media_folder_swap(const std::filesystem::path& library_dir,
+                           const std::filesystem::path& staging_dir, std::string_view item_id,
+                           bool had_media, bool brings_media);
 
 }  // namespace tessary

@@ -36,9 +36,9 @@ bool clear_uploaded_marks(DeviceState& current, const DeviceState& own) {
 // Puts the library back as it was before applying: items in memory, media folders, items.json.
 // Gives the failure to report.
 std::string undo_apply(LibraryData& library, std::vector<Item> items_before,
-                       const std::vector<MediaSwap>& log, std::string apply_error) {
+                       const std::vector<PartSwap>& log, std::string apply_error) {
   library.items = std::move(items_before);
-  if (auto undone = undo_media_swaps(log); !undone) return std::move(undone.error());
+  if (auto undone = put_parts_back(log, remove_new_part); !undone) return std::move(undone.error());
   if (auto written = write_synced_items(library); !written) return std::move(written.error());
   return apply_error;
 }
@@ -80,7 +80,7 @@ StepResult finish_sync_pass(SyncPass& pass, AppState& state) {
       }
     }
     state.library_store->media_sizes().forget_each(pass.incoming_records);  // folders it moves
-    std::vector<MediaSwap> log;
+    std::vector<PartSwap> log;
     auto applied = apply_incoming_records(IncomingApply{
         .incoming_records = pass.incoming_records,
         .device_state = current,

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "common/json.h"
-#include "library/file_io.h"
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
+#include "sync/staged_plan.h"
 
 namespace tessary {
 namespace {
@@ -17,41 +17,39 @@ namespace fs = std::filesystem;
 constexpr std::string_view kUnpackedPrefix = "restore-";
 constexpr std::string_view kSetAsidePrefix = "restore-old-";
 
-constexpr std::string_view stage_name(RestoreStage stage) {
-  switch (stage) {
-    case RestoreStage::Unpacking:
-      return "unpacking";
-    case RestoreStage::Moving:
-      return "moving";
-    case RestoreStage::Undoing:
-      return "undoing";
-    case RestoreStage::Replaced:
-      return "replaced";
-  }
-  return "unpacking";
-}
-
-std::optional<RestoreStage> stage_named(std::string_view name) {
-  for (RestoreStage stage : {RestoreStage::Unpacking, RestoreStage::Moving, RestoreStage::Undoing,
-                             RestoreStage::Replaced}) {
-    if (stage_name(stage) == name) return stage;
-  }
-  return std::nullopt;
-}
+constexpr StageNames<RestoreStage, 4> kStageNames{{{
+    {RestoreStage::Unpacking, "unpacking"},
+    {RestoreStage::Moving, "moving"},
+    {RestoreStage::Undoing, "undoing"},
+    {RestoreStage::Replaced, "replaced"},
+}}};
 
 fs::path plan_path(const fs::path& library_dir) {
   return library_dir.parent_path() / kRestorePlanFileName;
 }
 
-// Whether the name exists; a link is not followed, and a name that cannot be looked at counts as
-// there (so nothing is moved onto it).
-bool present(const fs::path& path) {
-  auto exists = platform::file_system().exists(path);
-  return !exists || *exists;
-}
-
 bool contains(const std::vector<std::string>& parts, std::string_view part) {
   return std::find(parts.begin(), parts.end(), part) != parts.end();
+}
+
+// Each part of the library as the plan swaps it, in move order.
+std::vector<PartSwap> part_swaps(const fs::path& library_dir, const RestorePlan& plan) {
+  const fs::path data_dir = library_dir.parent_path();
+  std::vector<PartSwap> swaps;
+  for (std::string_view part : kRestoredParts) {
+    swaps.push_back(PartSwap{.place = library_dir / part,
+                             .set_aside = data_dir / plan.set_aside / part,
+                             .waiting = data_dir / plan.unpacked / part,
+                             .had_old = contains(plan.old_parts, part),
+                             .brings_new = contains(plan.new_parts, part)});
+  }
+  return swaps;
+}
+
+// A new part taken out of the library goes back into the unpacked folder.
+Result<void> back_to_unpacked(const PartSwap& swap) {
+  if (part_present(swap.waiting)) return fail("恢复无法撤销：" + swap.place.filename().string());
+  return move_part(swap.place, swap.waiting);
 }
 
 // A folder name the plan may hold: one of the restore's own, directly beside the library.
@@ -77,15 +75,15 @@ std::optional<std::vector<std::string>> read_parts(const Json& plan, const char*
 
 // The plan beside the library; none when there is none. A plan that does not read as one fails.
 Result<std::optional<RestorePlan>> read_restore_plan(const fs::path& library_dir) {
-  auto bytes = read_whole_file(plan_path(library_dir));
-  if (!bytes) return fail(std::move(bytes.error()));
-  if (!*bytes) return std::optional<RestorePlan>();
-  const Json json = Json::parse(**bytes, nullptr, false);
+  auto read = read_plan_file(plan_path(library_dir));
+  if (!read) return fail(std::move(read.error()));
+  if (!*read) return std::optional<RestorePlan>();
+  const Json& json = **read;
   if (!json.is_object()) return fail("无法读取恢复记录 " + std::string(kRestorePlanFileName));
   RestorePlan plan;
-  plan.unpacked = json.value("unpacked", std::string());
-  plan.set_aside = json.value("setAside", std::string());
-  auto stage = stage_named(json.value("stage", std::string()));
+  plan.unpacked = plan_member(json, "unpacked", std::string());
+  plan.set_aside = plan_member(json, "setAside", std::string());
+  auto stage = kStageNames.of(json);
   auto old_parts = read_parts(json, "oldParts");
   auto new_parts = read_parts(json, "newParts");
   if (!stage || !old_parts || !new_parts || !own_folder_name(plan.unpacked, kUnpackedPrefix) ||
@@ -108,35 +106,35 @@ Result<void> sync_folders(const fs::path& library_dir) {
 }
 
 // Whether a move into the library has happened: from then on every old part is out.
-bool moving_in_started(const fs::path& unpacked, const RestorePlan& plan) {
-  return std::any_of(plan.new_parts.begin(), plan.new_parts.end(),
-                     [&](const std::string& part) { return !present(unpacked / part); });
+bool moving_in_started(const std::vector<PartSwap>& swaps) {
+  return std::any_of(swaps.begin(), swaps.end(), [](const PartSwap& swap) {
+    return swap.brings_new && !part_present(swap.waiting);
+  });
 }
 
 // Finishes the moves of a plan stopped while moving, when every new part is at hand: in the
 // unpacked folder or, moved already, in the library. Gives false when one is missing.
 Result<bool> finish_moves(const fs::path& library_dir, RestorePlan& plan) {
-  const fs::path unpacked = library_dir.parent_path() / plan.unpacked;
-  const fs::path set_aside = library_dir.parent_path() / plan.set_aside;
-  for (const std::string& part : plan.new_parts) {
-    if (!present(unpacked / part) && !present(library_dir / part)) return false;
+  const std::vector<PartSwap> swaps = part_swaps(library_dir, plan);
+  for (const PartSwap& swap : swaps) {
+    if (swap.brings_new && !part_present(swap.waiting) && !part_present(swap.place)) return false;
   }
-  if (!present(set_aside)) return false;
-  if (!moving_in_started(unpacked, plan)) {
-    for (std::string_view part : kRestoredParts) {
-      if (present(library_dir / part) && !present(set_aside / part)) {
-        if (auto moved = move_part(library_dir / part, set_aside / part); !moved) {
+  if (!part_present(library_dir.parent_path() / plan.set_aside)) return false;
+  if (!moving_in_started(swaps)) {
+    for (const PartSwap& swap : swaps) {
+      if (part_present(swap.place) && !part_present(swap.set_aside)) {
+        if (auto moved = move_part(swap.place, swap.set_aside); !moved) {
           return fail(std::move(moved.error()));
         }
       }
     }
   }
-  for (const std::string& part : plan.new_parts) {
-    if (!present(unpacked / part)) continue;
-    if (present(library_dir / part)) return fail("恢复未完成：" + part + " 已存在");
-    if (auto moved = move_part(unpacked / part, library_dir / part); !moved) {
-      return fail(std::move(moved.error()));
+  for (const PartSwap& swap : swaps) {
+    if (!swap.brings_new || !part_present(swap.waiting)) continue;
+    if (part_present(swap.place)) {
+      return fail("恢复未完成：" + swap.place.filename().string() + " 已存在");
     }
+    if (auto moved = move_new_part_in(swap); !moved) return fail(std::move(moved.error()));
   }
   if (auto marked = mark_restore_replaced(library_dir, plan); !marked) {
     return fail(std::move(marked.error()));
@@ -163,12 +161,12 @@ Result<void> take_back_set_aside_parts(const fs::path& library_dir) {
     for (std::string_view part : kRestoredParts) {
       const fs::path kept = folder / part;
       const fs::path in_library = library_dir / part;
-      if (!present(kept)) continue;
+      if (!part_present(kept)) continue;
       if (part == "media" && fs::is_directory(fs::symlink_status(in_library, error)) &&
           fs::is_empty(in_library, error) && !error) {
         fs::remove(in_library, error);  // the empty folder a later start made
       }
-      if (present(in_library)) continue;
+      if (part_present(in_library)) continue;
       if (auto moved = move_part(kept, in_library); !moved && outcome) outcome = moved;
     }
     fs::remove(folder, error);  // only once it is empty
@@ -178,43 +176,30 @@ Result<void> take_back_set_aside_parts(const fs::path& library_dir) {
 
 }  // namespace
 
-Result<void> move_part(const fs::path& from, const fs::path& to) {
-  if (auto renamed = platform::file_system().rename(from, to); !renamed) {
-    return fail(renamed.error().reason());
-  }
-  return {};
-}
-
 std::vector<std::string> parts_present(const fs::path& folder) {
   std::vector<std::string> parts;
   for (std::string_view part : kRestoredParts) {
-    if (present(folder / part)) parts.emplace_back(part);
+    if (part_present(folder / part)) parts.emplace_back(part);
   }
   return parts;
 }
 
 Result<void> write_restore_plan(const fs::path& library_dir, const RestorePlan& plan) {
-  const Json json{{"stage", stage_name(plan.stage)},
-                  {"unpacked", plan.unpacked},
-                  {"setAside", plan.set_aside},
-                  {"oldParts", plan.old_parts},
-                  {"newParts", plan.new_parts}};
-  if (auto written = platform::write_file_atomically(plan_path(library_dir), json.dump());
-      !written) {
-    return fail(written.error().reason());
-  }
-  return {};
+  return write_plan_file(plan_path(library_dir), Json{{"stage", kStageNames.name(plan.stage)},
+                                                      {"unpacked", plan.unpacked},
+                                                      {"setAside", plan.set_aside},
+                                                      {"oldParts", plan.old_parts},
+                                                      {"newParts", plan.new_parts}});
 }
 
 Result<void> move_restored_parts(const fs::path& library_dir, const RestorePlan& plan,
                                  const PartMove& move) {
-  const fs::path unpacked = library_dir.parent_path() / plan.unpacked;
-  const fs::path set_aside = library_dir.parent_path() / plan.set_aside;
-  for (const std::string& part : plan.old_parts) {
-    if (auto moved = move(library_dir / part, set_aside / part); !moved) return moved;
+  const std::vector<PartSwap> swaps = part_swaps(library_dir, plan);
+  for (const PartSwap& swap : swaps) {
+    if (auto moved = set_old_part_aside(swap, move); !moved) return moved;
   }
-  for (const std::string& part : plan.new_parts) {
-    if (auto moved = move(unpacked / part, library_dir / part); !moved) return moved;
+  for (const PartSwap& swap : swaps) {
+    if (auto moved = move_new_part_in(swap, move); !moved) return moved;
   }
   return {};
 }
@@ -226,24 +211,8 @@ Result<void> mark_restore_replaced(const fs::path& library_dir, RestorePlan& pla
 }
 
 Result<void> put_old_library_back(const fs::path& library_dir, const RestorePlan& plan) {
-  const fs::path unpacked = library_dir.parent_path() / plan.unpacked;
-  const fs::path set_aside = library_dir.parent_path() / plan.set_aside;
-  for (auto part = kRestoredParts.rbegin(); part != kRestoredParts.rend(); ++part) {
-    const fs::path in_library = library_dir / *part;
-    const bool old_is_aside = present(set_aside / *part);
-    // What stands in the library is a new part when its old one is aside, or when there was no
-    // old one and the unpacked one has left.
-    const bool new_in_library =
-        present(in_library) &&
-        (old_is_aside || (!contains(plan.old_parts, *part) && contains(plan.new_parts, *part) &&
-                          !present(unpacked / *part)));
-    if (new_in_library) {
-      if (present(unpacked / *part)) return fail("恢复无法撤销：" + std::string(*part));
-      if (auto moved = move_part(in_library, unpacked / *part); !moved) return moved;
-    }
-    if (old_is_aside) {
-      if (auto moved = move_part(set_aside / *part, in_library); !moved) return moved;
-    }
+  if (auto back = put_parts_back(part_swaps(library_dir, plan), back_to_unpacked); !back) {
+    return back;
   }
   return sync_folders(library_dir);
 }

@@ -9,12 +9,12 @@
 // once every part is in place, and removes it last.
 #include <array>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.h"
+#include "sync/part_swap.h"
 
 namespace tessary {
 
@@ -38,13 +38,6 @@ struct RestorePlan {
   std::vector<std::string> new_parts;  // the parts the backup brings
   RestoreStage stage = RestoreStage::Unpacking;
 };
-
-// Moves a file or folder to a free name.
-using PartMove = std::function<Result<void>(const std::filesystem::path& from,
-                                            const std::filesystem::path& to)>;
-
-// A rename through the file system in use; fails with the system's text.
-Result<void> move_part(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The library's parts that exist in `folder`, in move order.
 std::vector<std::string> parts_present(const std::filesystem::path& folder);

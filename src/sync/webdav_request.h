@@ -24,9 +24,11 @@ struct BodyCap {
   std::string_view too_large;
 };
 
-// A folder listing (PROPFIND multistatus): a folder of 100,000 entries of up to 500 bytes each
-// fits (Apache writes about 230 bytes for one file).
-inline constexpr BodyCap kListingCap{std::uint64_t{48} << 20, "WebDAV 文件列表过大（超过 48 MB）"};
+// A folder listing that is read whole as XML (PROPFIND multistatus): the connection test's one
+// entry of the base folder, and a sync pass's devices folder, one entry a device manifest. A
+// devices folder of 10,000 manifests at up to 400 bytes an entry fits (Apache writes about 235
+// bytes for one); a pass fetches every manifest listed, so real folders hold far fewer.
+inline constexpr BodyCap kListingCap{std::uint64_t{4} << 20, "WebDAV 文件列表过大（超过 4 MB）"};
 
 // "WebDAV 同步失败：HTTP {status}".
 std::string webdav_status_error(long status);

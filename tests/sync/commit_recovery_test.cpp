@@ -121,6 +121,23 @@ TEST_F(KilledCommit, LeftoversGoWithoutFollowingLinks) {
   EXPECT_EQ(media_tree(), media_before);
 }
 
+// A plan whose members have other types than a commit writes reads as one without them: a stage
+// that is not a name is no mark, so the moves made before items.json was replaced go back.
+TEST_F(KilledCommit, MembersOfOtherTypesReadAsMissing) {
+  ASSERT_TRUE(write_commit_plan(dir.path(), pass.staging_dir, records));
+  make_moves(2);
+  const fs::path plan_file = pass.staging_dir / kCommitPlanFileName;
+  std::string plan = read_file_text(plan_file);
+  plan.replace(plan.find("\"moving\""), 8, "[\"committed\"]");
+  write_file_text(plan_file, plan);
+
+  auto recovered = recover_interrupted_commit(dir.path());
+  ASSERT_TRUE(recovered) << recovered.error();
+  EXPECT_EQ(media_tree(), media_before);
+  EXPECT_EQ(load_library(dir.path()).items.front().title, "one");
+  EXPECT_FALSE(fs::exists(pass.staging_dir));
+}
+
 // A first start: no library folder yet, so nothing to put back, and nothing is made. A file where
 // the folder should be is still a failure.
 TEST(CommitRecovery, MissingLibraryFolderIsNothingToRecover) {

@@ -99,7 +99,7 @@ class OversizedReplies : public PassFixture {
 
 TEST_F(OversizedReplies, FailThePassWithTheirOwnText) {
   const std::pair<std::string, std::string> cases[] = {
-      {"/big-listing/dav/", "WebDAV 文件列表过大（超过 48 MB）"},
+      {"/big-listing/dav/", "WebDAV 文件列表过大（超过 4 MB）"},
       {"/big-manifest/dav/", "同步清单过大（超过 256 MB）"},
   };
   for (const auto& [base, error] : cases) {

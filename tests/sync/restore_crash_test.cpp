@@ -208,5 +208,28 @@ TEST(RestoreLeftovers, AStrangePlanTouchesNothing) {
   }
 }
 
+// A plan whose members have other types than a plan's is read as a strange plan: reported, and
+// nothing moves.
+TEST(RestoreLeftovers, APlanWithMembersOfOtherTypesIsReported) {
+  TempDir dir("restore-plan");
+  const fs::path library = dir / "Library";
+  make_fixture_library(library);
+  const auto before = library_files(library);
+  for (const std::string plan :
+       {R"({"stage":1,"unpacked":"restore-1","setAside":"restore-old-1","oldParts":[],)"
+        R"("newParts":[]})",
+        R"({"stage":"moving","unpacked":["restore-1"],"setAside":"restore-old-1",)"
+        R"("oldParts":[],"newParts":[]})",
+        R"({"stage":"undoing","unpacked":"restore-1","setAside":null,"oldParts":["media"],)"
+        R"("newParts":["media"]})"}) {
+    write_file_text(dir / "restore-plan.json", plan);
+    auto recovered = recover_interrupted_restore(library);
+    ASSERT_FALSE(recovered) << plan;
+    EXPECT_EQ(recovered.error(), "无法读取恢复记录 restore-plan.json") << plan;
+    EXPECT_EQ(library_files(library), before) << plan;
+    EXPECT_EQ(read_file_text(dir / "restore-plan.json"), plan);
+  }
+}
+
 }  // namespace
 }  // namespace tessary

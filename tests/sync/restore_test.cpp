@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "appearance/fresh_process.h"
 #include "backup_fixture.h"
 #include "library/library_store.h"
 #include "support/temp_dir.h"
@@ -85,6 +87,54 @@ TEST(LatestWebDavBackup, ListingCases) {
   EXPECT_NE(first, std::string::npos) << log;
   EXPECT_EQ(log.find(get, first + 1), std::string::npos) << log;
   EXPECT_EQ(log.find("/caught"), std::string::npos) << log;
+}
+
+TEST(NewestBackupName, FindsTheGreatestNameWhereverThePiecesSplit) {
+  const std::string listing =
+      "<href>/b/tessary-desktop-backup-20240102-030405.zip</href>\xff\xfe"
+      "<href>tessary-desktop-backup-20991231-235959.ZIP</href>"
+      "tessary-desktop-backup-2099123-2359599.zip"
+      "tessary-desktop-backup-tessary-desktop-backup-20240103-000000.zip\xe4\xb8"
+      "tessary-desktop-backup-20231231-235959.zip<x>tessary-desktop-backup-20991231-23595";
+  const std::string newest = "tessary-desktop-backup-20240103-000000.zip";
+  for (std::size_t a = 0; a <= listing.size(); ++a) {
+    for (std::size_t b = a; b <= listing.size(); ++b) {
+      NewestBackupName scan;
+      scan.add(listing.substr(0, a));
+      scan.add(listing.substr(a, b - a));
+      scan.add(listing.substr(b));
+      ASSERT_EQ(scan.name(), newest) << "pieces end at " << a << " and " << b;
+    }
+  }
+  NewestBackupName bytes;
+  for (char c : listing) bytes.add(std::string_view(&c, 1));
+  EXPECT_EQ(bytes.name(), newest);
+  NewestBackupName none;
+  none.add("tessary-desktop-backup-20240103-00000.zip tessary-desktop-backup-20240103-000000.zi");
+  EXPECT_EQ(none.name(), std::nullopt);
+}
+
+long peak_resident_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(LatestWebDavBackup, ALongListingIsScannedAsItArrivesNotKept) {
+  expect_in_fresh_process([] {
+    ScriptServer server(backup_fixture_script("oversized_webdav.py"));
+    auto client = HttpClient::create();
+    ASSERT_TRUE(client) << client.error();
+    TempDir dir("restore-long-list");
+    const long before = peak_resident_kib();
+    // 40 MiB of listing, the newest name at its very end.
+    auto got = download_latest_webdav_backup(
+        **client, WebDavConfig{server.url("/long-backups/dav"), "ann", "pw"}, dir / "download.zip");
+    EXPECT_LT(peak_resident_kib() - before, 16 * 1024);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(read_file_text(dir / "download.zip"),
+              "/long-backups/dav/TessaryDesktopBackup/tessary-desktop-backup-20240102-030405.zip");
+  });
 }
 
 // A library in a data folder, its store, and a local backup folder.

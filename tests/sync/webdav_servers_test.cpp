@@ -181,8 +181,16 @@ TEST(OversizedServer, AListingPastItsCapIsRefusedWhileItArrives) {
   MemoryStore store;
   auto r = test_webdav(store, server.url("/big-listing/dav/"), "ann", "pw", quick());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "WebDAV 文件列表过大（超过 48 MB）");
+  EXPECT_EQ(r.error(), "WebDAV 文件列表过大（超过 4 MB）");
   EXPECT_FALSE(store.stored()) << "a failed test stores no password";
+}
+
+TEST(OversizedServer, TheListingOfTheLargestDevicesFolderIsTaken) {
+  // 10,000 manifests at 400 bytes an entry.
+  ScriptServer server(oversized_server_script());
+  MemoryStore store;
+  auto r = test_webdav(store, server.url("/many-devices/dav/"), "ann", "pw", quick());
+  EXPECT_TRUE(r) << r.error();
 }
 
 }  // namespace
