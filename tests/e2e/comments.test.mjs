@@ -127,7 +127,7 @@ test("with comments turned off note_comments fails before any request", async ()
   assert.equal((await apiRequests()).length, before);
 });
 
-test("the viewer shows a page of 20,000 comments a step at a time", { timeout: 120000 }, async () => {
+test("the viewer shows a page of 20,000 comments a step at a time, read off the window's thread", { timeout: 120000 }, async () => {
   await setCommentsEnabled(true);
   const value = async (body, ...args) => {
     const r = await session.run(body, ...args);
@@ -148,6 +148,8 @@ test("the viewer shows a page of 20,000 comments a step at a time", { timeout: 1
   await waitFor(() => value(`return !!document.querySelector(args[0]);`, card), { what: "the card" });
   await click(card);
   await waitFor(() => value(`return !!document.querySelector(".viewer");`), { what: "the viewer" });
+  // The window's own reads from now on (a reply's read by a worker is the worker's entry).
+  await value(`performance.clearResourceTimings(); return true;`);
   await click(".comments-toggle");
   await waitFor(async () => (await rows()) > 0, { what: "the first rows", timeout: 60000 });
   assert.equal(await rows(), 50);
@@ -157,5 +159,9 @@ test("the viewer shows a page of 20,000 comments a step at a time", { timeout: 1
   await click(".comments > button.comments-more");
   await waitFor(async () => (await rows()) === 100, { what: "the next rows" });
   assert.equal(await lastText(), "第 100 条评论");
+  // The page's reply (megabytes, handed over as the address of its text) was read and parsed by
+  // the panel's worker: the window read none of it.
+  const windowReads = await value(`return performance.getEntriesByType("resource").map((e) => e.name);`);
+  assert.deepEqual(windowReads.filter((name) => name.includes("/.reply/")), []);
   await click(".viewer-close");
 });
