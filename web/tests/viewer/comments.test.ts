@@ -112,6 +112,32 @@ describe("CommentsPanel", () => {
     expect(texts(panel, ".comment-text").at(-1)).toBe("评论99");
   });
 
+  it("adds a step's rows a frame's worth at a time", async () => {
+    installFakeShell().answers.set("note_comments", {
+      value: page(Array.from({ length: 200 }, (_, i) => comment(String(i)))),
+    });
+    const panel = await open();
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (frame: FrameRequestCallback) => frames.push(frame));
+    try {
+      const rows = () => panel.querySelectorAll(".comments > .comment").length;
+      const counts = [];
+      act(() => button(panel, "显示更多评论")!.click());
+      await settle();
+      while (frames.length > 0) {
+        counts.push(rows());
+        await act(async () => frames.shift()!(0));
+        await settle();
+      }
+      counts.push(rows());
+      expect(counts).toEqual([60, 70, 80, 90, 100]);
+      // The rows beyond are offered as the next step.
+      expect(texts(panel, "button.comments-more")).toEqual(["显示更多评论"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("shows one step for a double click of the rows' more button", async () => {
     installFakeShell().answers.set("note_comments", {
       value: page(Array.from({ length: 200 }, (_, i) => comment(String(i)))),
