@@ -8,6 +8,7 @@
 // Usage, from the repository root after a full build:
 //   TESSARY_BINARY=$PWD/build/src/tessary bash tests/e2e/run-in-netns.sh \
 //     node bench/comments_panel.mjs [counts, default 20000,80000]
+// A count followed by "bare" asks for that many bare `{}` comments (a hostile page), e.g. 1000000bare.
 import { randomUUID } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
@@ -16,9 +17,16 @@ import { storedItem } from "../tests/e2e/library-fixture.mjs";
 import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
 import { xhsHugeComments, xhsNote } from "../tests/e2e/site-fixture.mjs";
 
-const counts = (process.argv[2] ?? "20000,80000").split(",").map(Number);
+const counts = (process.argv[2] ?? "20000,80000").split(",");
 const cases = [{ label: "baseline: 3 comments over two pages", link: xhsNote.link }].concat(
-  counts.map((n) => ({ label: `${n} comments in one page`, link: `${xhsHugeComments.link}?n=${n}` })),
+  counts.map((count) => {
+    const n = parseInt(count, 10);
+    const bare = count.endsWith("bare");
+    return {
+      label: `${n} ${bare ? "bare " : ""}comments in one page`,
+      link: `${xhsHugeComments.link}?n=${n}${bare ? "&bare" : ""}`,
+    };
+  }),
 );
 
 // In the page: the longest gap between animation frames from now until stop().
@@ -90,7 +98,8 @@ async function runCase({ label, link }) {
     await value(frameWatch);
     const started = Date.now();
     await click(".comments-toggle");
-    await waitFor(async () => (await rows()) > 0, { what: "the first rows", timeout: 600000, interval: 50 });
+    const refused = () => value(`return document.querySelector(".comments .notice.danger")?.textContent ?? "";`);
+    await waitFor(async () => (await rows()) > 0 || (await refused()), { what: "the first rows", timeout: 600000, interval: 50 });
     const shown = Date.now() - started;
     await new Promise((r) => setTimeout(r, 500));
     const first = await value(`return window.__gaps.longest;`);
@@ -119,7 +128,7 @@ async function runCase({ label, link }) {
     console.log(
       `${label}: first rows after ${shown} ms, longest frame gap ${first.toFixed(0)} ms while opening; ` +
         `${stepTimes.length} more steps of ${stepTimes.join("/") || "-"} ms, longest frame gap ${more.toFixed(0)} ms, ` +
-        `${await rows()} rows shown; peak rise (MiB) ${rises.join(", ")}; resident (MiB) ${resident.join(", ")}`,
+        `${await rows()} rows shown${(await refused()) ? ` (refused: ${await refused()})` : ""}; peak rise (MiB) ${rises.join(", ")}; resident (MiB) ${resident.join(", ")}`,
     );
   } finally {
     await session.stop();
