@@ -1,7 +1,7 @@
 // The comments panel of the real program with one page of many comments: from the click that opens
 // the comments to the first rows painted, the longest gap between two animation frames of the
 // window meanwhile (goal: under 200 ms), then the same over five "more" steps (each step's time
-// from the click to its rows), and how far each process's peak resident memory rose (the program,
+// from the click to its 50th row), and how far each process's peak resident memory rose (the program,
 // its web process, its network process: VmHWM after the panel opened, less before the click). A
 // page of a few comments is the baseline; each case runs in a program of its own, all in one run.
 // The comments come from the loopback site fixture's social-data API.
@@ -112,7 +112,8 @@ async function runCase({ label, link }) {
       if (label !== "显示更多评论") break;
       const clicked = Date.now();
       await click(".comments > button.comments-more");
-      await waitFor(async () => (await rows()) > had, { what: "more rows", interval: 10 });
+      // A step's rows come a few per frame; the step ends with its last.
+      await waitFor(async () => (await rows()) >= had + 50, { what: "more rows", interval: 10 });
       stepTimes.push(Date.now() - clicked);
     }
     await new Promise((r) => setTimeout(r, 300));
