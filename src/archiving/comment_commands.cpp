@@ -21,9 +21,12 @@ Result<std::string> comment_page_reply(const HttpClient& client,
                                        platform::CredentialStore& credentials,
                                        std::string_view endpoint, const QueryPairs& query,
                                        std::int64_t base_index, std::int64_t index) {
-  auto reply = tikhub_get(client, credentials, endpoint, query);
-  if (!reply) return fail(std::move(reply.error()));
-  auto page = parse_comment_page(reply->root(), base_index, index);
+  // The reply's document is let go once the page is read, before the page's text is written.
+  auto page = [&]() -> Result<CommentPage> {
+    auto reply = tikhub_get(client, credentials, endpoint, query);
+    if (!reply) return fail(std::move(reply.error()));
+    return parse_comment_page(reply->root(), base_index, index);
+  }();
   if (!page) return fail(std::move(page.error()));
   return comment_page_json(*page);
 }

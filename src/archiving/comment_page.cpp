@@ -16,6 +16,7 @@ constexpr std::array<std::string_view, 6> kListKeys{"comments",    "comments_lis
 constexpr std::string_view kNoList =
     "TikHub "
     "已接受请求，但响应中没有评论列表。此次请求可能已计费；请先核对分享链接，应用不会自动重试。";
+constexpr std::string_view kTooManyComments = "TikHub 返回的评论过多（一页超过 100000 条）";
 constexpr std::string_view kDefaultAuthor = "小红书用户";
 constexpr std::string_view kDefaultPageArea = "UNFOLDED";
 
@@ -177,6 +178,7 @@ Result<CommentPage> parse_comment_page(JsonNode reply, std::int64_t base_index,
     auto list = json_member(holder, key);
     if (!is_array(list)) continue;
     simdjson::dom::array array(*list);
+    if (array.size() > kMaxPageComments) return fail(std::string(kTooManyComments));
     page.comments.reserve(array.size());
     std::size_t position = 0;
     for (JsonNode item : array) page.comments.push_back(read_comment(item, position++));

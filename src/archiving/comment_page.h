@@ -1,6 +1,7 @@
 #pragma once
 // One page of a Xiaohongshu note's comments (or of one comment's replies) as the social-data API
 // gives it, and its JSON form for the pages.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +38,15 @@ std::optional<JsonNode> find_comment_list(JsonNode node);
 // found in an array's elements or an object's picture members.
 std::optional<std::string> normalize_avatar_url(std::optional<JsonNode> node);
 
+// The most comments one page may hold. A real page holds a few dozen; each comment read costs
+// the program and the panel a few hundred bytes whatever its size in the reply, so that a reply
+// under the body cap of a million bare `{}` would otherwise take gigabytes.
+inline constexpr std::size_t kMaxPageComments = 100'000;
+
 // The page of a reply. `base_index` is 0 for comments and 1 for replies; the next index is the
 // requested one plus 1 (a requested 0 counting as the base), at most the largest 64-bit value.
+// Errors: the text for a reply without a comment list, and "TikHub 返回的评论过多（一页超过
+// 100000 条）" for a list longer than `kMaxPageComments`, refused before any comment is read.
 Result<CommentPage> parse_comment_page(JsonNode reply, std::int64_t base_index,
                                        std::int64_t requested_index);
 

@@ -158,6 +158,22 @@ TEST(CommentPage, ReadsPagingFromTheContainer) {
   }
 }
 
+// A reply under the body cap may list millions of bare comments, each read into a full comment:
+// a list past the page's cap is refused, one at the cap is read.
+TEST(CommentPage, RefusesAListLongerThanAPageHolds) {
+  const auto bare_list = [](std::size_t count) {
+    std::string reply = R"({"data":{"comments":[)";
+    for (std::size_t i = 0; i < count; ++i) reply += i == 0 ? "{}" : ",{}";
+    return reply + "]}}";
+  };
+  const std::string full = page_of(bare_list(kMaxPageComments));
+  EXPECT_TRUE(full.ends_with(R"("replyCount":null}],"nextCursor":"","nextIndex":1,)"
+                             R"("pageArea":"UNFOLDED","hasMore":false})"))
+      << full.substr(0, 200);
+  const std::string past = page_of(bare_list(kMaxPageComments + 1));
+  EXPECT_TRUE(past == "TikHub 返回的评论过多（一页超过 100000 条）") << past.substr(0, 200);
+}
+
 TEST(ApiJson, RefusesRepliesTooDeepOrNotJson) {
   EXPECT_TRUE(parse_api_json(std::string(kApiDepthBound, '[') + std::string(kApiDepthBound, ']')));
   EXPECT_FALSE(parse_api_json(std::string(2'000'000, '[') + std::string(2'000'000, ']')));

@@ -19,13 +19,20 @@ const encodedLink =
 
 let session;
 const busyNoteId = randomUUID();
+const hostileNoteId = randomUUID();
 
 before(async () => {
   const home = makeHome({
     settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, commentsEnabled: true, language: "zh-Hans" },
   });
   const busyNote = storedItem(busyNoteId, { url: xhsHugeComments.link, title: "热门笔记", sourceName: "小红书" });
-  writeFileSync(join(home.library, "items.json"), JSON.stringify([busyNote], null, 2));
+  // One more bare comment than a page may hold: a small reply that would read into gigabytes.
+  const hostileNote = storedItem(hostileNoteId, {
+    url: `${xhsHugeComments.link}?n=100001&bare`,
+    title: "空评论",
+    sourceName: "小红书",
+  });
+  writeFileSync(join(home.library, "items.json"), JSON.stringify([busyNote, hostileNote], null, 2));
   session = await Session.open({ home });
   const saved = await session.invoke("set_secret", { name: "tikhub-key", value: apiKey });
   assert.ok(saved.ok, saved.error);
@@ -127,35 +134,65 @@ test("with comments turned off note_comments fails before any request", async ()
   assert.equal((await apiRequests()).length, before);
 });
 
-test("the viewer shows a page of 20,000 comments a step at a time", { timeout: 120000 }, async () => {
+const value = async (body, ...args) => {
+  const r = await session.run(body, ...args);
+  assert.ok(r.ok, r.error);
+  return r.value;
+};
+const click = async (css) => {
+  const found = await session.cmd("POST", "/element", { using: "css selector", value: css });
+  await session.cmd("POST", `/element/${Object.values(found)[0]}/click`, {});
+};
+const rows = () => value(`return document.querySelectorAll(".comments > .comment").length;`);
+
+// Opens the note's viewer, runs `check` and closes the viewer, also when the check failed.
+async function inViewer(id, check) {
+  await click('.nav-item[data-page="library"]');
+  const card = `.card[data-id="${id}"]`;
+  await waitFor(() => value(`return !!document.querySelector(args[0]);`, card), { what: "the card" });
+  await click(card);
+  await waitFor(() => value(`return !!document.querySelector(".viewer");`), { what: "the viewer" });
+  try {
+    await check();
+  } finally {
+    await click(".viewer-close");
+  }
+}
+
+test("the viewer shows a page of 20,000 comments a step at a time, read off the window's thread", { timeout: 120000 }, async () => {
   await setCommentsEnabled(true);
-  const value = async (body, ...args) => {
-    const r = await session.run(body, ...args);
-    assert.ok(r.ok, r.error);
-    return r.value;
-  };
-  const click = async (css) => {
-    const found = await session.cmd("POST", "/element", { using: "css selector", value: css });
-    await session.cmd("POST", `/element/${Object.values(found)[0]}/click`, {});
-  };
-  const rows = () => value(`return document.querySelectorAll(".comments > .comment").length;`);
   const lastText = () => value(`return [...document.querySelectorAll(".comments > .comment .comment-text")].at(-1)?.textContent;`);
   const moreButtons = () =>
     value(`return [...document.querySelectorAll(".comments > button.comments-more")].map((b) => b.textContent);`);
 
-  await click('.nav-item[data-page="library"]');
-  const card = `.card[data-id="${busyNoteId}"]`;
-  await waitFor(() => value(`return !!document.querySelector(args[0]);`, card), { what: "the card" });
-  await click(card);
-  await waitFor(() => value(`return !!document.querySelector(".viewer");`), { what: "the viewer" });
-  await click(".comments-toggle");
-  await waitFor(async () => (await rows()) > 0, { what: "the first rows", timeout: 60000 });
-  assert.equal(await rows(), 50);
-  assert.equal(await lastText(), "第 50 条评论");
-  assert.deepEqual(await moreButtons(), ["显示更多评论"]);
+  await inViewer(busyNoteId, async () => {
+    // The window's own reads from now on (a reply's read by a worker is the worker's entry).
+    await value(`performance.clearResourceTimings(); return true;`);
+    await click(".comments-toggle");
+    // The first rows come a few per frame.
+    await waitFor(async () => (await rows()) >= 50, { what: "the first rows", timeout: 60000 });
+    assert.equal(await rows(), 50);
+    assert.equal(await lastText(), "第 50 条评论");
+    assert.deepEqual(await moreButtons(), ["显示更多评论"]);
 
-  await click(".comments > button.comments-more");
-  await waitFor(async () => (await rows()) === 100, { what: "the next rows" });
-  assert.equal(await lastText(), "第 100 条评论");
-  await click(".viewer-close");
+    await click(".comments > button.comments-more");
+    await waitFor(async () => (await rows()) === 100, { what: "the next rows" });
+    assert.equal(await lastText(), "第 100 条评论");
+    // The page's reply (megabytes, handed over as the address of its text) was read and parsed by
+    // the panel's worker: the window read none of it.
+    const windowReads = await value(`return performance.getEntriesByType("resource").map((e) => e.name);`);
+    assert.deepEqual(windowReads.filter((name) => name.includes("/.reply/")), []);
+  });
+});
+
+test("a page listing more comments than a page holds is refused with its text", { timeout: 120000 }, async () => {
+  await setCommentsEnabled(true);
+  await inViewer(hostileNoteId, async () => {
+    await click(".comments-toggle");
+    const shown = () =>
+      value(`return document.querySelector(".comments .notice.danger")?.textContent ?? document.querySelector(".comments > .comment")?.textContent ?? null;`);
+    await waitFor(shown, { what: "the panel's rows or error", timeout: 60000 });
+    assert.equal(await shown(), "TikHub 返回的评论过多（一页超过 100000 条）");
+    assert.equal(await rows(), 0);
+  });
 });

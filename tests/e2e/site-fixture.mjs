@@ -326,15 +326,17 @@ function tikhubCommentItem({ id, content, likes, time, location, replies, nickna
 }
 
 // A note whose one page of comments holds `count` of them, as a very busy note's may; its link with
-// a query "n" asks for n of them instead.
+// a query "n" asks for n of them instead, and with "bare" for n bare `{}` (a hostile page).
 export const xhsHugeComments = {
   link: "https://www.xiaohongshu.com/explore/6650c7f3000000001e0ffff1",
   count: 20000,
 };
 
 function hugeCommentsReply(query) {
-  const count = Number(new URL(query.get("share_text")).searchParams.get("n") ?? xhsHugeComments.count);
+  const asked = new URL(query.get("share_text")).searchParams;
+  const count = Number(asked.get("n") ?? xhsHugeComments.count);
   const comments = Array.from({ length: count }, (_, i) =>
+    asked.has("bare") ? {} :
     tikhubCommentItem({
       id: `6650e000000000001e${String(i).padStart(6, "0")}`,
       content: `第 ${i + 1} 条评论`,

@@ -6,6 +6,8 @@
 // `window.__TESSARY__ = {invokeKey, label, mediaBase, settings}` into its own pages before any
 // script runs, and delivers events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
 
+import { type CommandReply, replyValue } from "./command_reply";
+
 export interface TessaryPageInfo {
   invokeKey: string;
   label: string;
@@ -29,17 +31,12 @@ interface NativeCall {
   args: Record<string, unknown>;
 }
 
-/** A large reply: the address its JSON text is read from. */
-interface StreamedReply {
-  stream: string;
-}
-
 interface NativeHandler {
   // Resolves with the reply as JSON text: a JavaScript value handed across by the engine would
   // lose the key order of objects, which the replies keep. A large reply comes as the address of
   // its text instead (on the shell's loopback server), read once by a fetch that does not hold up
   // the window.
-  postMessage(message: NativeCall): Promise<string | StreamedReply>;
+  postMessage(message: NativeCall): Promise<CommandReply>;
 }
 
 declare global {
@@ -70,24 +67,30 @@ export async function invoke<T = unknown>(
   cmd: string,
   args: Record<string, unknown> = {},
 ): Promise<T> {
-  const handler = window.webkit?.messageHandlers?.tessary;
-  if (!handler) throw "the Tessary shell is not available";
-  const key = window.__TESSARY__?.invokeKey ?? "";
-  let reply: string | StreamedReply;
+  const reply = await invokeReply(cmd, args);
+  if (typeof reply === "string") return JSON.parse(reply) as T;
   try {
-    reply = await handler.postMessage({ key, cmd, args });
-    if (typeof reply !== "string") return (await streamedValue(reply)) as T;
+    return (await replyValue(reply)) as T;
   } catch (error) {
     throw errorText(error);
   }
-  return JSON.parse(reply) as T;
 }
 
-// The engine decodes and parses the body in one step, with no string of the whole text between.
-async function streamedValue(reply: StreamedReply): Promise<unknown> {
-  const response = await fetch(reply.stream, { cache: "no-store" });
-  if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return response.json();
+/** Calls a named command; resolves with its reply unread (its text, or the address of a large
+ * reply's text, to be read once with `replyValue`, by the page or by one of its workers), rejects
+ * with its error text. */
+export async function invokeReply(
+  cmd: string,
+  args: Record<string, unknown> = {},
+): Promise<CommandReply> {
+  const handler = window.webkit?.messageHandlers?.tessary;
+  if (!handler) throw "the Tessary shell is not available";
+  const key = window.__TESSARY__?.invokeKey ?? "";
+  try {
+    return await handler.postMessage({ key, cmd, args });
+  } catch (error) {
+    throw errorText(error);
+  }
 }
 
 // Handlers by event name, each under a local number of its own.

@@ -441,6 +441,7 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["请先在设置中开启小红书评论", "Turn on Xiaohongshu comments in Settings first"],
   ["TikHub 请求失败，请检查密钥", "TikHub request failed — check the key"],
   ["TikHub 返回的数据无法解析", "TikHub's response couldn't be read"],
+  ["TikHub 返回的评论过多（一页超过 100000 条）", "TikHub returned too many comments (over 100000 in one page)"],
   ["TikHub 已接受请求，但响应中没有评论列表。此次请求可能已计费；请先核对分享链接，应用不会自动重试。", "TikHub accepted the request but returned no comments. It may have been billed; check the link — Tessary won't retry automatically."],
   ["TikHub HTTP {code}：{detail}", "TikHub HTTP {code}: {detail}"],
   ["无法连接 TikHub：{e}", "Couldn't reach TikHub: {e}"],

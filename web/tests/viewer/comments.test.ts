@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Comment, CommentPage } from "../../main/api/service_types";
 import { set_ui_language } from "../../main/i18n/language";
 import { CommentsPanel } from "../../main/viewer/comments/CommentsPanel";
+import { CommentLists } from "../../main/viewer/comments/comment_lists";
 import { installFakeShell, type Answer } from "../fake-shell";
 import { settle } from "../foundations/render_hook";
 import { render, texts } from "../views/render";
@@ -57,6 +58,11 @@ describe("CommentsPanel", () => {
     [...container.querySelectorAll<HTMLButtonElement>("button.comments-more")].find(
       (node) => node.textContent === label,
     );
+  // A "more" step asks the panel's comment store for the next rows.
+  const step = async (container: ParentNode, label: string) => {
+    act(() => button(container, label)!.click());
+    await settle();
+  };
 
   it("pages on from exactly the previous reply's cursor, index and area until no more", async () => {
     const shell = installFakeShell();
@@ -101,9 +107,68 @@ describe("CommentsPanel", () => {
     expect(rows()).toBe(50);
     expect(texts(panel, ".comment-text").at(-1)).toBe("评论49");
     expect(button(panel, "加载更多评论")).toBeUndefined();
-    act(() => button(panel, "显示更多评论")!.click());
+    await step(panel, "显示更多评论");
     expect(rows()).toBe(100);
     expect(texts(panel, ".comment-text").at(-1)).toBe("评论99");
+  });
+
+  it("adds a step's rows a frame's worth at a time", async () => {
+    installFakeShell().answers.set("note_comments", {
+      value: page(Array.from({ length: 200 }, (_, i) => comment(String(i)))),
+    });
+    const panel = await open();
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (frame: FrameRequestCallback) => frames.push(frame));
+    try {
+      const rows = () => panel.querySelectorAll(".comments > .comment").length;
+      const counts = [];
+      act(() => button(panel, "显示更多评论")!.click());
+      await settle();
+      while (frames.length > 0) {
+        counts.push(rows());
+        await act(async () => frames.shift()!(0));
+        await settle();
+      }
+      counts.push(rows());
+      expect(counts).toEqual([60, 70, 80, 90, 100]);
+      // The rows beyond are offered as the next step.
+      expect(texts(panel, "button.comments-more")).toEqual(["显示更多评论"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it("shows one step for a double click of the rows' more button", async () => {
+    installFakeShell().answers.set("note_comments", {
+      value: page(Array.from({ length: 200 }, (_, i) => comment(String(i)))),
+    });
+    const panel = await open();
+    const more = button(panel, "显示更多评论")!;
+    act(() => {
+      more.click();
+      more.click();
+    });
+    await settle();
+    expect(panel.querySelectorAll(".comments > .comment")).toHaveLength(100);
+  });
+
+  it("reads a large page from the address the shell hands over", async () => {
+    const shell = installFakeShell();
+    const address = "http://127.0.0.1:41234/0123abcd/.reply/abc";
+    shell.postMessage.mockImplementation(async (message) => {
+      shell.calls.push(message);
+      return { stream: address } as never;
+    });
+    const many = Array.from({ length: 3000 }, (_, i) => comment(String(i)));
+    vi.stubGlobal("fetch", async () => new Response(JSON.stringify(page(many))));
+    try {
+      const panel = await open();
+      expect(panel.querySelectorAll(".comments > .comment")).toHaveLength(50);
+      expect(texts(panel, ".comment-text").at(-1)).toBe("评论49");
+      expect(texts(panel, "button.comments-more")).toEqual(["显示更多评论"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it("asks for the next page only once every loaded row is shown, and shows its first rows", async () => {
@@ -117,8 +182,8 @@ describe("CommentsPanel", () => {
     );
     const panel = await open();
     const rows = () => panel.querySelectorAll(".comments > .comment").length;
-    act(() => button(panel, "显示更多评论")!.click());
-    act(() => button(panel, "显示更多评论")!.click());
+    await step(panel, "显示更多评论");
+    await step(panel, "显示更多评论");
     expect(rows()).toBe(120);
     expect(button(panel, "显示更多评论")).toBeUndefined();
     expect(shell.calls.filter((call) => call.cmd === "note_comments")).toHaveLength(1);
@@ -126,7 +191,7 @@ describe("CommentsPanel", () => {
     await settle();
     expect(rows()).toBe(170);
     expect(texts(panel, ".comment-text").at(-1)).toBe("评论n49");
-    act(() => button(panel, "显示更多评论")!.click());
+    await step(panel, "显示更多评论");
     expect(rows()).toBe(180);
   });
 
@@ -142,8 +207,8 @@ describe("CommentsPanel", () => {
     await settle();
     const replies = () => panel.querySelectorAll(".comment.reply").length;
     expect(replies()).toBe(50);
-    act(() => button(panel, "Show more replies")!.click());
-    act(() => button(panel, "Show more replies")!.click());
+    await step(panel, "Show more replies");
+    await step(panel, "Show more replies");
     expect(replies()).toBe(120);
     expect(button(panel, "Show more replies")).toBeUndefined();
   });
@@ -352,5 +417,65 @@ describe("CommentRow replies", () => {
     await settle();
     const loading = panel.querySelector<HTMLButtonElement>("button.comments-more")!;
     expect([loading.textContent, loading.disabled]).toEqual(["正在加载…", true]);
+  });
+});
+
+describe("CommentLists", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+  const of_ids = (ids: string[], fields: Partial<CommentPage> = {}) =>
+    page(ids.map((id) => comment(id)), fields);
+
+  it("appends each page to its own list as received and hands out rows by position", async () => {
+    const lists = new CommentLists();
+    const first = of_ids(["a", "b", "c"], { nextCursor: "n", nextIndex: 4, hasMore: true });
+    expect(await lists.add(1, JSON.stringify(first))).toEqual({
+      start: 0,
+      count: 3,
+      nextCursor: "n",
+      nextIndex: 4,
+      pageArea: "UNFOLDED",
+      hasMore: true,
+    });
+    expect(await lists.add(2, JSON.stringify(of_ids(["r"])))).toMatchObject({ start: 0, count: 1 });
+    expect(await lists.add(1, JSON.stringify(of_ids(["c", "d"], { pageArea: "FOLDED" })))).toEqual({
+      start: 3,
+      count: 5,
+      nextCursor: "",
+      nextIndex: 0,
+      pageArea: "FOLDED",
+      hasMore: false,
+    });
+    expect(lists.rows(1, 2, 4).map((c) => c.id)).toEqual(["c", "c"]);
+    expect(lists.rows(1, 4, 54).map((c) => c.id)).toEqual(["d"]);
+    expect(lists.rows(2, 0, 50)).toEqual([comment("r")]);
+    expect(lists.rows(3, 0, 50)).toEqual([]);
+  });
+
+  it("reads a large reply from its address once", async () => {
+    const address = "http://127.0.0.1:41234/0123abcd/.reply/abc";
+    const fetched: string[] = [];
+    vi.stubGlobal("fetch", async (url: string) => {
+      fetched.push(url);
+      return new Response(JSON.stringify(of_ids(["x", "y"])));
+    });
+    const lists = new CommentLists();
+    expect(await lists.answer({ op: "add", list: 1, reply: { stream: address } })).toMatchObject({
+      start: 0,
+      count: 2,
+    });
+    expect(fetched).toEqual([address]);
+    expect(await lists.answer({ op: "rows", list: 1, from: 1, to: 2 })).toEqual([comment("y")]);
+  });
+
+  it("fails with a text when the address answers nothing, keeping the list", async () => {
+    vi.stubGlobal("fetch", async () => new Response("", { status: 404 }));
+    const lists = new CommentLists();
+    await lists.add(1, JSON.stringify(of_ids(["a"])));
+    await expect(lists.add(1, { stream: "http://127.0.0.1:1/s/.reply/gone" })).rejects.toBe(
+      "the reply could not be read (404)",
+    );
+    expect(lists.rows(1, 0, 50)).toEqual([comment("a")]);
   });
 });

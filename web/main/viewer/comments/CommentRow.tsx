@@ -1,30 +1,35 @@
 // One comment with its avatar, author, text and meta line, and the first page of its replies on
 // request.
-import { useRef, useState } from "react";
+import { memo, useRef, useState } from "react";
 import { command_api } from "../../api/command_api";
 import type { Comment } from "../../api/service_types";
 import { error_text, translate_text } from "../../i18n/translate";
 import { Icon } from "../../icons";
-import {
-  comment_avatar_src,
-  comment_date,
-  comment_rows_step,
-  offers_replies,
-} from "./comment_parts";
+import { comment_avatar_src, comment_date, offers_replies } from "./comment_parts";
+import type { CommentStore } from "./comment_store";
+import { useCommentRows } from "./use_comment_rows";
 
 export interface CommentRowProps {
   comment: Comment;
   url: string;
+  /** The panel's store, which keeps the replies once loaded. */
+  store: CommentStore;
   onToast(text: string): void;
   /** A reply inside a comment, which never offers replies of its own. */
   reply?: boolean;
 }
 
-export function CommentRow({ comment, url, onToast, reply = false }: CommentRowProps) {
-  const [replies, setReplies] = useState<Comment[] | null>(null);
+// Memoised: each "more" step adds rows to the list, and the rows already shown stay as they are.
+export const CommentRow = memo(function CommentRow({
+  comment,
+  url,
+  store,
+  onToast,
+  reply = false,
+}: CommentRowProps) {
+  // The replies' rows rendered; the rest wait in the store for "显示更多回复".
+  const replies = useCommentRows(store);
   const [loading, setLoading] = useState(false);
-  // How many of the replies are rendered; the rest wait for "显示更多回复".
-  const [shown, setShown] = useState(comment_rows_step);
   const running = useRef(false);
 
   const load_replies = async () => {
@@ -32,8 +37,7 @@ export function CommentRow({ comment, url, onToast, reply = false }: CommentRowP
     running.current = true;
     setLoading(true);
     try {
-      const page = await command_api.replies(url, comment.id, "", 0);
-      setReplies(page.comments);
+      await replies.add(await command_api.replies(url, comment.id, "", 0));
     } catch (error) {
       onToast(error_text(error));
     } finally {
@@ -64,20 +68,27 @@ export function CommentRow({ comment, url, onToast, reply = false }: CommentRowP
             </span>
           )}
         </div>
-        {offers_replies(comment, reply) && replies === null && (
+        {offers_replies(comment, reply) && replies.rows === null && (
           <button className="comments-more" disabled={loading} onClick={load_replies}>
             {loading
               ? translate_text("正在加载…")
               : translate_text("展开 {n} 条回复", { n: comment.replyCount })}
           </button>
         )}
-        {replies?.slice(0, shown).map((item, i) => (
-          <CommentRow key={`${item.id}-${i}`} comment={item} url={url} onToast={onToast} reply />
+        {replies.rows?.map((item, i) => (
+          <CommentRow
+            key={`${item.id}-${i}`}
+            comment={item}
+            url={url}
+            store={store}
+            onToast={onToast}
+            reply
+          />
         ))}
-        {replies && shown < replies.length && (
+        {replies.hasHidden && (
           <button
             className="comments-more"
-            onClick={() => setShown((rows) => rows + comment_rows_step)}
+            onClick={() => void replies.showMore().catch((error) => onToast(error_text(error)))}
           >
             {translate_text("显示更多回复")}
           </button>
@@ -85,4 +96,4 @@ export function CommentRow({ comment, url, onToast, reply = false }: CommentRowP
       </div>
     </div>
   );
-}
+});

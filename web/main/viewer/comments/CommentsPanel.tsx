@@ -1,13 +1,15 @@
 // The comments of one Xiaohongshu note, page by page. Every request may be billed by the outside
 // service, so a page is asked for only on opening and when the user asks for more, never retried.
+// The panel's comment store reads each page and keeps its comments off the window's thread; the
+// panel renders a few rows at a time, whatever the page's length.
 import { useEffect, useRef, useState } from "react";
 import { command_api } from "../../api/command_api";
-import type { Comment } from "../../api/service_types";
 import { error_text, translate_text } from "../../i18n/translate";
 import { Icon } from "../../icons";
 import { CommentRow } from "./CommentRow";
-import { comment_rows_step } from "./comment_parts";
+import { CommentStore } from "./comment_store";
 import "./comments.css";
+import { useCommentRows } from "./use_comment_rows";
 
 export interface CommentsPanelProps {
   /** The note's link. */
@@ -25,12 +27,11 @@ interface Paging {
 const first_page: Paging = { cursor: "", index: 0, area: "UNFOLDED", more: true };
 
 export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
-  const [comments, setComments] = useState<Comment[]>([]);
+  const [store] = useState(() => new CommentStore());
+  const comments = useCommentRows(store);
   const [paging, setPaging] = useState<Paging>(first_page);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  // How many of the loaded comments are rendered; the rest wait for "显示更多评论".
-  const [shown, setShown] = useState(comment_rows_step);
   // Guards against a second request before the button is replaced, and drops replies that
   // arrive after the panel closed.
   const running = useRef(false);
@@ -43,12 +44,9 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
     setLoading(true);
     setError(null);
     try {
-      const page = await command_api.comments(url, from.cursor, from.index, from.area);
+      const reply = await command_api.comments(url, from.cursor, from.index, from.area);
       if (!alive.current) return;
-      const before = comments.length;
-      setComments((loaded) => [...loaded, ...page.comments]);
-      // The new page opens with its first rows shown.
-      setShown((rows) => Math.max(rows, before + comment_rows_step));
+      const page = await comments.add(reply);
       setPaging({
         cursor: page.nextCursor,
         index: page.nextIndex,
@@ -63,6 +61,11 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
     }
   };
 
+  const show_more = () =>
+    comments.showMore().catch((failure) => {
+      if (alive.current) setError(error_text(failure));
+    });
+
   useEffect(() => {
     alive.current = true;
     if (!started.current) {
@@ -71,21 +74,30 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
     }
     return () => {
       alive.current = false;
+      // React's development check mounts the panel again at once, keeping its store; a panel
+      // that stays closed ends the store and frees its comments.
+      setTimeout(() => {
+        if (!alive.current) store.close();
+      });
     };
     // The first page is asked for once per mount; the viewer mounts the panel per opening.
   }, []);
 
+  const rows = comments.rows ?? [];
   return (
     <div className="comments">
-      {comments.slice(0, shown).map((comment, i) => (
-        <CommentRow key={`${comment.id}-${i}`} comment={comment} url={url} onToast={onToast} />
+      {rows.map((comment, i) => (
+        <CommentRow
+          key={`${comment.id}-${i}`}
+          comment={comment}
+          url={url}
+          store={store}
+          onToast={onToast}
+        />
       ))}
       {error && <div className="notice danger">{error}</div>}
-      {shown < comments.length ? (
-        <button
-          className="comments-more"
-          onClick={() => setShown((rows) => rows + comment_rows_step)}
-        >
+      {comments.hasHidden ? (
+        <button className="comments-more" onClick={() => void show_more()}>
           {translate_text("显示更多评论")}
         </button>
       ) : loading ? (
@@ -100,7 +112,7 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
           </button>
         )
       )}
-      {!loading && comments.length === 0 && !error && (
+      {!loading && rows.length === 0 && !error && (
         <div className="comments-more">{translate_text("暂无评论")}</div>
       )}
     </div>

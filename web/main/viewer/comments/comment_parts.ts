@@ -11,11 +11,18 @@ export function comment_avatar_src(avatar: string | null): string | null {
   }
 }
 
-/** The comment's day in the web view's locale, or null without a time. */
+// One formatter for every row: `toLocaleDateString` makes one per call, about half a millisecond
+// each in the web view.
+let day_format: Intl.DateTimeFormat | null = null;
+
+/** The comment's day in the web view's locale (as `toLocaleDateString` gives it), or null without
+ * a time. */
 export function comment_date(createdAt: number | null): string | null {
   if (!createdAt) return null;
   const date = new Date(createdAt * 1000);
-  return Number.isNaN(date.getTime()) ? null : date.toLocaleDateString();
+  if (Number.isNaN(date.getTime())) return null;
+  day_format ??= new Intl.DateTimeFormat();
+  return day_format.format(date);
 }
 
 /** Whether a top-level comment offers its replies. */
