@@ -9,6 +9,7 @@
 // TESSARY_BINARIES="a:b" measures several programs (an older build, say) in the same turns;
 // BARE_WINDOW names the baseline (default build/bench/bare_window/bare_window).
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
 import { processTree } from "./process_tree.mjs";
 
@@ -98,9 +99,12 @@ async function measure(subject) {
   }
 }
 
+const loadText = () => loadavg().map((x) => x.toFixed(1)).join(" ");
+const loadBefore = loadText();
 for (let i = 0; i < rounds; i++) {
   for (const subject of subjects) await measure(subject);
 }
+console.log(`load average (1, 5, 15 min): ${loadBefore} before, ${loadText()} after`);
 
 const list = (xs) => xs.map((x) => x.toFixed(0)).join(", ");
 const mib = (kib) => (kib / 1024).toFixed(1);
@@ -119,6 +123,10 @@ for (const { binary, paints, readies } of subjects.slice(0, -1)) {
   console.log(`${binary} against the bare window: first paint ${verdict(p, goals.paint)}, ready ${verdict(r, goals.ready)}`);
   // Each round's pair ran back to back under the same load: the median of their ratios is steadier
   // on a busy machine than the ratio of the medians.
-  const paired = (a, b) => median(a.map((x, i) => x / b[i])).toFixed(2);
+  const ratios = (a, b) => a.map((x, i) => x / b[i]);
+  const paired = (a, b) => median(ratios(a, b)).toFixed(2);
   console.log(`  median of the rounds' own ratios: first paint ${paired(paints, baseline.paints)}×, ready ${paired(readies, baseline.readies)}×`);
+  const spread = (xs) => [...xs].sort((x, y) => x - y).map((x) => x.toFixed(2)).join(" ");
+  console.log(`  the rounds' own ratios, sorted: first paint ${spread(ratios(paints, baseline.paints))}`);
+  console.log(`    ready ${spread(ratios(readies, baseline.readies))}`);
 }

@@ -47,9 +47,17 @@ export function use_settings(
   onToast: ToastFn | undefined,
   services: SettingsServices,
 ): [Settings | null, UpdateSettings] {
-  const [settings, setSettings] = useState<Settings | null>(null);
+  // The settings the shell handed over with the page are there from the first drawing, in their
+  // language, so that the views that wait for the settings are in the page's first frame.
+  const [settings, setSettings] = useState<Settings | null>(() => {
+    const given = bootstrap_settings();
+    if (given) services.set_ui_language(given.language);
+    return given;
+  });
   // The latest settings, also before the page redraws, so that a second update builds on the first.
-  const current = useRef<Settings | null>(null);
+  const current = useRef<Settings | null>(settings);
+  // Handed-over settings whose effects outside the drawing (tray, theme) are still to come.
+  const handed_over = useRef<Settings | null>(settings);
   const mounted = useRef(false);
   const latest = useRef({ onToast, services });
   useEffect(() => {
@@ -61,15 +69,20 @@ export function use_settings(
     setSettings(next);
   }, []);
 
+  // What the settings change beyond the page's own drawing: the tray's language and the theme.
+  const apply_outside = useCallback((loaded: Settings) => {
+    const { services } = latest.current;
+    localize_tray(services.is_english()).catch(() => {});
+    apply_theme(services, loaded);
+  }, []);
+
   const apply = useCallback(
     (loaded: Settings) => {
-      const { services } = latest.current;
-      services.set_ui_language(loaded.language);
-      localize_tray(services.is_english()).catch(() => {});
-      apply_theme(services, loaded);
+      latest.current.services.set_ui_language(loaded.language);
+      apply_outside(loaded);
       show(loaded);
     },
-    [show],
+    [apply_outside, show],
   );
 
   const load = useCallback(async () => {
@@ -87,10 +100,10 @@ export function use_settings(
 
   useEffect(() => {
     mounted.current = true;
-    // The settings the shell handed over with the page apply at once; they are read again all the
-    // same, since a page loaded again after its process ended gets those of the window's start.
-    const given = bootstrap_settings();
-    if (given && !current.current) apply(given);
+    // The settings handed over with the page are read again all the same, since a page loaded
+    // again after its process ended gets those of the window's start.
+    if (handed_over.current) apply_outside(handed_over.current);
+    handed_over.current = null;
     void load();
     const subscription = on_settings_changed(() => void load());
     subscription.catch((error) => console.error(error));
@@ -98,7 +111,7 @@ export function use_settings(
       mounted.current = false;
       end_subscription(subscription);
     };
-  }, [load]);
+  }, [apply_outside, load]);
 
   const update = useCallback<UpdateSettings>(
     async (patch) => {

@@ -16,14 +16,13 @@ import { whole_library, type LibraryScope } from "./scope";
 import { use_shortcuts, type ShortcutAction } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { use_toast } from "./use_toast";
+import { prefetch_viewer } from "../viewer/LazyItemViewer";
+import { InsightsView } from "../views/InsightsView";
 import type { ChipId } from "../views/item_filters";
 import { LibraryView } from "../views/LibraryView";
 
-// The home and settings views are chunks of their own, loaded when first shown: the page's frame
-// draws without waiting for them.
-const InsightsView = lazy(() =>
-  import("../views/InsightsView").then((m) => ({ default: m.InsightsView })),
-);
+// The settings view is a chunk of its own, loaded when first shown. The home view is the page the
+// window opens on, and comes with the frame.
 const SettingsView = lazy(() =>
   import("../settings/SettingsView").then((m) => ({ default: m.SettingsView })),
 );
@@ -63,6 +62,14 @@ export function AppShell() {
   useEffect(() => {
     if (settings) mark_page_ready();
   }, [settings]);
+
+  // Once the page is ready, the viewer's code comes in behind it, ready for the first open.
+  const ready = settings !== null;
+  useEffect(() => {
+    if (!ready) return;
+    const timer = setTimeout(prefetch_viewer, 0);
+    return () => clearTimeout(timer);
+  }, [ready]);
 
   useEffect(() => {
     const notice = on_notice((text) => show_toast(translate_text(text)));

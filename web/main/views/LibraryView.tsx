@@ -5,7 +5,7 @@ import type { Item } from "../api/library_types";
 import type { Settings } from "../api/settings_types";
 import { translate_text } from "../i18n/translate";
 import { ItemContextMenu, type MenuTarget } from "../item_menu/ItemContextMenu";
-import { ItemViewer } from "../viewer/ItemViewer";
+import { ItemViewer } from "../viewer/LazyItemViewer";
 import { EmptyState } from "./EmptyState";
 import { FolderGrid } from "./FolderGrid";
 import { folder_choices } from "./folder_choices";

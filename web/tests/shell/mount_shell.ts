@@ -4,13 +4,14 @@ import { createRoot } from "react-dom/client";
 import type { Item } from "../../main/api/library_types";
 import { set_ui_language } from "../../main/i18n/language";
 import { AppShell } from "../../main/shell/AppShell";
+import { load_viewer } from "../../main/viewer/LazyItemViewer";
 import { installFakeShell } from "../fake-shell";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-// The views the shell loads when first shown, loaded here once: a test's settle() then finds them
-// in place however long the first load takes on a busy machine.
-await Promise.all([import("../../main/views/InsightsView"), import("../../main/settings/SettingsView")]);
+// The settings view and the viewer, which the page loads when first needed, loaded here once: a
+// test then finds them in place however long the first load takes on a busy machine.
+await Promise.all([import("../../main/settings/SettingsView"), load_viewer()]);
 
 export function item(id: string, collection: string, favorite = false): Item {
   return {

@@ -1,12 +1,11 @@
 import { act, createElement } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Item } from "../../main/api/library_types";
-import type { Settings } from "../../main/api/settings_types";
 import type { ChipId } from "../../main/views/item_filters";
 import { LibraryView, type LibraryViewProps } from "../../main/views/LibraryView";
 import { settle } from "../foundations/render_hook";
 import { press, mount_shell } from "../shell/mount_shell";
-import { asset, make_item } from "./fixtures";
+import { asset, library_view_props, make_item } from "./fixtures";
 import { render, texts } from "./render";
 
 const photo = make_item("photo", { title: "海边", assets: [asset("image", "1.jpg")], favorite: true });
@@ -22,21 +21,7 @@ describe("LibraryView", () => {
   });
 
   const show = (props: Partial<LibraryViewProps>) => {
-    const all: LibraryViewProps = {
-      items: library,
-      allItems: library,
-      favoritesOnly: false,
-      query: "",
-      filter: "all",
-      onFilter: vi.fn(),
-      presentation: "waterfall",
-      onOpenFolder: vi.fn(),
-      selected: null,
-      onSelect: vi.fn(),
-      onToast: vi.fn(),
-      settings: {} as Settings,
-      ...props,
-    };
+    const all = library_view_props(library, props);
     if (view) view.rerender(createElement(LibraryView, all));
     else view = render(createElement(LibraryView, all));
     return all;
