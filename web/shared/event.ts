@@ -6,6 +6,10 @@
 // `window.__TESSARY__ = {invokeKey, label, mediaBase, settings}` into its own pages before any
 // script runs, and delivers events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
 
+import { read_streamed_reply, type StreamedReply } from "./streamed_reply";
+
+export type { StreamedReply };
+
 export interface TessaryPageInfo {
   invokeKey: string;
   label: string;
@@ -27,11 +31,6 @@ interface NativeCall {
   key: string;
   cmd: string;
   args: Record<string, unknown>;
-}
-
-/** A large reply: the address its JSON text is read from. */
-interface StreamedReply {
-  stream: string;
 }
 
 interface NativeHandler {
@@ -65,29 +64,37 @@ function errorText(error: unknown): string {
   }
 }
 
+/**
+ * Calls a named command; resolves with its reply as the shell hands it over: the JSON text, or
+ * the address of a large reply's text, which can be read once.
+ */
+export async function invokeReply(
+  cmd: string,
+  args: Record<string, unknown> = {},
+): Promise<{ text: string } | StreamedReply> {
+  const handler = window.webkit?.messageHandlers?.tessary;
+  if (!handler) throw "the Tessary shell is not available";
+  const key = window.__TESSARY__?.invokeKey ?? "";
+  try {
+    const reply = await handler.postMessage({ key, cmd, args });
+    return typeof reply === "string" ? { text: reply } : { stream: reply.stream };
+  } catch (error) {
+    throw errorText(error);
+  }
+}
+
 /** Calls a named command; resolves with its reply, rejects with its error text. */
 export async function invoke<T = unknown>(
   cmd: string,
   args: Record<string, unknown> = {},
 ): Promise<T> {
-  const handler = window.webkit?.messageHandlers?.tessary;
-  if (!handler) throw "the Tessary shell is not available";
-  const key = window.__TESSARY__?.invokeKey ?? "";
-  let reply: string | StreamedReply;
+  const reply = await invokeReply(cmd, args);
+  if ("text" in reply) return JSON.parse(reply.text) as T;
   try {
-    reply = await handler.postMessage({ key, cmd, args });
-    if (typeof reply !== "string") return (await streamedValue(reply)) as T;
+    return (await read_streamed_reply(reply)) as T;
   } catch (error) {
     throw errorText(error);
   }
-  return JSON.parse(reply) as T;
-}
-
-// The engine decodes and parses the body in one step, with no string of the whole text between.
-async function streamedValue(reply: StreamedReply): Promise<unknown> {
-  const response = await fetch(reply.stream, { cache: "no-store" });
-  if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return response.json();
 }
 
 // Handlers by event name, each under a local number of its own.
