@@ -60,21 +60,34 @@ async function launch(binary, size) {
 
 const change_script = `
   const m = await import(args[0]);
-  // The page's own first read of the list has ended before the change; the item to change is
-  // taken from this read, before the page is watched.
-  const items = await m.invoke("list_items");
-  const first = { id: items[0].id, favorite: items[0].favorite };
-  items.length = 0;
-  await new Promise((r) => setTimeout(r, 1000));
+  // The item to change is named by the back end: the page's main thread reads no list of its own.
+  const id = await m.invoke("random_item");
+  // The page's first read of the list has ended, and what it drew with it: the page is quiet (no
+  // task longer than 100 ms) for 2 s, or 90 s have passed.
+  await new Promise((resolve) => {
+    const began = performance.now();
+    let quietSince = began;
+    let at = began;
+    const check = () => {
+      const now = performance.now();
+      if (now - at > 100) quietSince = now;
+      at = now;
+      if (now - quietSince >= 2000 || now - began > 90000) resolve();
+      else setTimeout(check, 0);
+    };
+    setTimeout(check, 0);
+  });
   const reads = () => performance.getEntriesByType("resource").filter((e) => e.name.includes("/.reply/")).length;
   const before = reads();
   const gaps = [];
+  const longAt = [];
   const answers = [];
   let last = performance.now();
   let running = true;
   const tick = () => {
     const now = performance.now();
     gaps.push(now - last);
+    if (now - last > 50) longAt.push([now, now - last]);
     last = now;
     if (running) setTimeout(tick, 0);
   };
@@ -84,7 +97,7 @@ const change_script = `
     m.invoke("random_item").then(() => answers.push(performance.now() - sent));
   }, 25);
   const start = performance.now();
-  await m.invoke("update_item", { id: first.id, patch: { favorite: !first.favorite } });
+  await m.invoke("update_item", { id, patch: { title: "changed " + Date.now() } });
   // A window long enough for the page to read, parse and draw the new list with either transport
   // (the old one's reads are not in the page's resource timings).
   let fetched = null;
@@ -101,6 +114,8 @@ const change_script = `
     slowestAnswer: Math.max(...answers),
     answers: answers.length,
     fetched,
+    log: (globalThis.__list_log ?? []).map(([t, k, n]) => [Math.round(t - start), k, n]).filter(([t]) => t > -100),
+    long: longAt.map(([t, g]) => [Math.round(t - start), Math.round(g)]),
   };`;
 
 async function measure(binary, size) {

@@ -20,6 +20,24 @@ export function character_count(item: Pick<Item, "title" | "text">): number {
   return text.startsWith(title) ? text.length : title.length + text.length;
 }
 
+// What the figures take from each item, kept by item: a new list keeps the objects of the items
+// that did not change, and only the others are worked out again.
+interface ItemFigures {
+  characters: number;
+  created: number;
+}
+
+const item_figures = new WeakMap<Item, ItemFigures>();
+
+function figures_of(item: Item): ItemFigures {
+  let figures = item_figures.get(item);
+  if (!figures) {
+    figures = { characters: character_count(item), created: Date.parse(item.createdAt) };
+    item_figures.set(item, figures);
+  }
+  return figures;
+}
+
 export interface DayCount {
   /** Start of the 24-hour window, in milliseconds. */
   start: number;
@@ -54,10 +72,11 @@ export function home_figures(items: readonly Item[], today: number): HomeFigures
   for (const item of items) {
     if (item.url === "") local += 1;
     if (item.favorite) starred += 1;
-    characters += character_count(item);
+    const figures = figures_of(item);
+    characters += figures.characters;
     for (const tag of item.tags) tags.add(tag);
     if (item.collection !== "") folders.add(item.collection);
-    const created = Date.parse(item.createdAt);
+    const created = figures.created;
     if (created >= today) in_today += 1;
     const slot = Math.floor((created - first_day) / day_ms);
     if (slot >= 0 && slot < 7) days[slot].count += 1;
