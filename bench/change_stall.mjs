@@ -44,7 +44,7 @@ async function launch(binary, size) {
   const launchFile = `${home.home}/launch`;
   writeFileSync(home.launcher, `#!/bin/sh\necho "$(date +%s%N)" > "${launchFile}"\nexec "${binary}" "$@"\n`);
   const session = await Session.start({ home });
-  await session.cmd("POST", "/timeouts", { script: 180000 });
+  await session.cmd("POST", "/timeouts", { script: 240000 });
   const readyAt = await waitFor(
     async () =>
       (
@@ -62,17 +62,18 @@ const change_script = `
   const m = await import(args[0]);
   // The item to change is named by the back end: the page's main thread reads no list of its own.
   const id = await m.invoke("random_item");
-  // The page's first read of the list has ended, and what it drew with it: the page is quiet (no
-  // task longer than 100 ms) for 2 s, or 90 s have passed.
+  // The page has drawn its first list (the home page's first figure, the item count, shows every
+  // item) and is quiet after it: no task longer than 100 ms for 2 s (or 150 s have passed).
   await new Promise((resolve) => {
     const began = performance.now();
+    const total = () => (document.querySelector(".stat-value")?.textContent ?? "").replace(/\\D/g, "");
     let quietSince = began;
     let at = began;
     const check = () => {
       const now = performance.now();
-      if (now - at > 100) quietSince = now;
+      if (now - at > 100 || total() !== String(args[2])) quietSince = now;
       at = now;
-      if (now - quietSince >= 2000 || now - began > 90000) resolve();
+      if (now - quietSince >= 2000 || now - began > 150000) resolve();
       else setTimeout(check, 0);
     };
     setTimeout(check, 0);
@@ -123,7 +124,7 @@ async function measure(binary, size) {
   await empty.session.stop();
   const full = await launch(binary, size);
   try {
-    const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size));
+    const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size), size);
     if (!r.ok) throw new Error(r.error);
     return { ...r.value, ready: full.ready, emptyReady: empty.ready };
   } finally {

@@ -1,6 +1,6 @@
 // Reads `list_items` replies and hands on each new list as a patch against the one before it, in
-// messages small enough to take without holding up the page: the changed items in runs, each as
-// JSON text (which the page parses faster than it takes a structured copy of the same objects),
+// messages small enough to take without holding up the page: the changed items in runs (a
+// structured copy, which the page takes in about half the time it parses the same items' JSON),
 // then the removals and the order. It runs in the list's worker, or in the page where there is
 // none.
 import { KeyedList, diff_lists } from "./list_patch";
@@ -11,13 +11,13 @@ import { read_streamed_reply, type StreamedReply } from "../../shared/streamed_r
 export type ListReply = { text: string } | StreamedReply;
 
 export type ReaderMessage =
-  | { seq: number; kind: "items"; keys: string[]; json: string }
+  | { seq: number; kind: "items"; keys: string[]; items: Item[] }
   | { seq: number; kind: "done"; removed: string[]; order: string[] | null }
   | { seq: number; kind: "failed"; error: string };
 
 /** Items per "items" message: the first run is about a screenful, the others larger. */
 export const first_run = 200;
-export const later_run = 1000;
+export const later_run = 500;
 
 function error_text(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
@@ -50,8 +50,7 @@ export class ListReader {
     this.shown = seq;
     for (let from = 0, run = first_run; from < patch.items.length; from += run, run = later_run) {
       const keys = patch.keys.slice(from, from + run);
-      const json = JSON.stringify(patch.items.slice(from, from + run));
-      this.post({ seq, kind: "items", keys, json });
+      this.post({ seq, kind: "items", keys, items: patch.items.slice(from, from + run) });
     }
     this.post({ seq, kind: "done", removed: patch.removed, order: patch.order });
   }

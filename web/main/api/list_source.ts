@@ -61,10 +61,9 @@ export function open_list_source(show: (items: Item[]) => void): ListSource {
       return;
     }
     if (message.kind === "items") {
-      const run = JSON.parse(message.json) as Item[];
-      for (let at = 0; at < run.length; at++) {
+      for (let at = 0; at < message.items.length; at++) {
         keys.push(message.keys[at]);
-        items.push(run[at]);
+        items.push(message.items[at]);
       }
       if (held.items.length === 0 && items.length >= 2 * shown_so_far) {
         shown_so_far = items.length;

@@ -85,7 +85,7 @@ function reader() {
     for (const message of messages.splice(0)) {
       if (message.kind === "items") {
         changed.keys.push(...message.keys);
-        changed.items.push(...(JSON.parse(message.json) as Item[]));
+        changed.items.push(...message.items);
       } else if (message.kind === "done") {
         held = apply_patch(held, { ...changed, removed: message.removed, order: message.order });
         changed = { keys: [], items: [] };
