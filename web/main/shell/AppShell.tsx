@@ -18,6 +18,10 @@ import { Sidebar } from "./Sidebar";
 import { use_toast } from "./use_toast";
 import type { ChipId } from "../views/item_filters";
 import { LibraryView } from "../views/LibraryView";
+import { same_collection, use_list_value } from "../views/use_list_value";
+import type { Item } from "../api/library_types";
+
+const folder_counts = (items: readonly Item[]) => count_by_key(items, (item) => item.collection);
 
 // The home and settings views are chunks of their own, loaded when first shown: the page's frame
 // draws without waiting for them.
@@ -94,7 +98,7 @@ export function AppShell() {
     else omnibox.focus();
   });
 
-  const folders = useMemo(() => count_by_key(items, (item) => item.collection), [items]);
+  const folders = use_list_value(items, folder_counts, same_collection);
   const listed = useMemo(() => scope_items(items, page, scope), [items, page, scope]);
 
   return (

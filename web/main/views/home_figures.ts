@@ -59,6 +59,21 @@ export interface HomeFigures {
   sources: KeyCount[];
 }
 
+/** True when the figures see no difference between two versions of an item. */
+export function same_figures(a: Item, b: Item): boolean {
+  return (
+    a.url === b.url &&
+    a.favorite === b.favorite &&
+    a.title === b.title &&
+    a.text === b.text &&
+    a.collection === b.collection &&
+    a.createdAt === b.createdAt &&
+    a.sourceName === b.sourceName &&
+    a.tags.length === b.tags.length &&
+    a.tags.every((tag, at) => tag === b.tags[at])
+  );
+}
+
 export function home_figures(items: readonly Item[], today: number): HomeFigures {
   const first_day = today - 6 * day_ms;
   const days: DayCount[] = [];
