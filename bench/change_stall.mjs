@@ -2,14 +2,16 @@
 // re-reads the whole list after every "library-changed", so one `update_item` is followed by a
 // `list_items` and its reply. The figures, each beside the same figures of the other binaries
 // measured in turns in the same run:
-//   - the page's longest main-thread stall in a window after the change long enough for the new
-//     list to be read and drawn (a 0 ms timer chain in the page: the longest gap between two of its
-//     ticks), and the time it is busy (the sum of the gaps over 50 ms);
+//   - the page's longest main-thread stall from the change until 2 s after the page shows it (at
+//     most a window of 0.6 ms an item) (a 0 ms timer chain in the page: the longest gap between two
+//     of its ticks), and the time it is busy (the sum of the gaps over 50 ms);
+//   - when the page shows the change (the newest item's new title, on the home page);
 //   - the slowest answer of a command sent meanwhile (`random_item`, every 25 ms: it goes through
 //     the window thread and the library's lock, as an edit does);
 //   - start-up to page ready with the library, beside the same program's start-up with an empty
 //     library.
-// The libraries are library_bench's synthetic ones (written by BM_ListItemsReply into tmp).
+// The change is made once the page has drawn its first list and is quiet. The libraries are
+// library_bench's synthetic ones (written by BM_ListItemsReply into tmp).
 //
 // Usage: DISPLAY=... TESSARY_BINARIES=new:old LIBRARY_BENCH=build/bench/library_bench \
 //        [SIZES=10000,100000] node bench/change_stall.mjs [rounds]
@@ -23,8 +25,8 @@ const rounds = Number(process.argv[2] ?? 3);
 const sizes = (process.env.SIZES ?? "10000,100000").split(",").map(Number);
 const binaries = (process.env.TESSARY_BINARIES ?? process.env.TESSARY_BINARY).split(":");
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-// How long the page is watched after the change.
-const windowMs = (size) => Math.max(5000, size / 4);
+// How long the page is watched after the change at most: until it shows the change and 2 s more.
+const windowMs = (size) => Math.max(10000, size * 0.6);
 const libraryFile = (size) => join(tmpdir(), `tessary-bench-library-${size}`, "items.json");
 
 if (!sizes.every((size) => existsSync(libraryFile(size)))) {
@@ -32,6 +34,17 @@ if (!sizes.every((size) => existsSync(libraryFile(size)))) {
     "--benchmark_filter=BM_ListItemsReply",
     "--benchmark_min_time=0.01",
   ]);
+}
+
+// The id of the library's newest item, the first of the list.
+const newestIds = new Map();
+function newest(size) {
+  if (!newestIds.has(size)) {
+    const items = JSON.parse(readFileSync(libraryFile(size), "utf8"));
+    const first = items.reduce((a, b) => (b.createdAt > a.createdAt ? b : a));
+    newestIds.set(size, first.id);
+  }
+  return newestIds.get(size);
 }
 
 // Launches the program with the library of `size` items (0: none); resolves with the session and
@@ -44,7 +57,7 @@ async function launch(binary, size) {
   const launchFile = `${home.home}/launch`;
   writeFileSync(home.launcher, `#!/bin/sh\necho "$(date +%s%N)" > "${launchFile}"\nexec "${binary}" "$@"\n`);
   const session = await Session.start({ home });
-  await session.cmd("POST", "/timeouts", { script: 180000 });
+  await session.cmd("POST", "/timeouts", { script: 240000 });
   const readyAt = await waitFor(
     async () =>
       (
@@ -60,21 +73,37 @@ async function launch(binary, size) {
 
 const change_script = `
   const m = await import(args[0]);
-  // The page's own first read of the list has ended before the change; the item to change is
-  // taken from this read, before the page is watched.
-  const items = await m.invoke("list_items");
-  const first = { id: items[0].id, favorite: items[0].favorite };
-  items.length = 0;
-  await new Promise((r) => setTimeout(r, 1000));
+  // The item changed is the newest, whose title the home page lists among its recent items; the
+  // page's main thread reads no list of its own.
+  const id = args[3];
+  const title = "changed " + Date.now();
+  // The page has drawn its first list (the home page's first figure, the item count, shows every
+  // item) and is quiet after it: no task longer than 100 ms for 2 s (or 150 s have passed).
+  await new Promise((resolve) => {
+    const began = performance.now();
+    const total = () => (document.querySelector(".stat-value")?.textContent ?? "").replace(/\\D/g, "");
+    let quietSince = began;
+    let at = began;
+    const check = () => {
+      const now = performance.now();
+      if (now - at > 100 || total() !== String(args[2])) quietSince = now;
+      at = now;
+      if (now - quietSince >= 2000 || now - began > 150000) resolve();
+      else setTimeout(check, 0);
+    };
+    setTimeout(check, 0);
+  });
   const reads = () => performance.getEntriesByType("resource").filter((e) => e.name.includes("/.reply/")).length;
   const before = reads();
   const gaps = [];
+  const longAt = [];
   const answers = [];
   let last = performance.now();
   let running = true;
   const tick = () => {
     const now = performance.now();
     gaps.push(now - last);
+    if (now - last > 50) longAt.push([now, now - last]);
     last = now;
     if (running) setTimeout(tick, 0);
   };
@@ -84,12 +113,15 @@ const change_script = `
     m.invoke("random_item").then(() => answers.push(performance.now() - sent));
   }, 25);
   const start = performance.now();
-  await m.invoke("update_item", { id: first.id, patch: { favorite: !first.favorite } });
-  // A window long enough for the page to read, parse and draw the new list with either transport
-  // (the old one's reads are not in the page's resource timings).
+  await m.invoke("update_item", { id, patch: { title } });
+  // Until the page shows the new title and 2 s after, or the window has passed.
   let fetched = null;
-  while (performance.now() - start < args[1]) {
+  let shown = null;
+  const end = () => (shown === null ? args[1] : shown + 2000);
+  while (performance.now() - start < end()) {
     if (fetched === null && reads() > before) fetched = performance.now() - start;
+    if (shown === null && document.querySelector(".recent-row .name")?.textContent === title)
+      shown = performance.now() - start;
     await new Promise((r) => setTimeout(r, 20));
   }
   running = false;
@@ -101,6 +133,8 @@ const change_script = `
     slowestAnswer: Math.max(...answers),
     answers: answers.length,
     fetched,
+    shown,
+    long: longAt.map(([t, g]) => [Math.round(t - start), Math.round(g)]),
   };`;
 
 async function measure(binary, size) {
@@ -108,7 +142,7 @@ async function measure(binary, size) {
   await empty.session.stop();
   const full = await launch(binary, size);
   try {
-    const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size));
+    const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size), size, newest(size));
     if (!r.ok) throw new Error(r.error);
     return { ...r.value, ready: full.ready, emptyReady: empty.ready };
   } finally {
@@ -130,7 +164,8 @@ for (const size of sizes) {
     const ratio = median(rs.map((r) => r.ready / r.emptyReady));
     console.log(
       `  ${binary}: page's longest stall ${f("longest")}, busy ${f("busy")}; ` +
-        `slowest command meanwhile ${f("slowestAnswer")}; list read after ${f("fetched")}; ` +
+        `slowest command meanwhile ${f("slowestAnswer")}; list read after ${f("fetched")}, ` +
+        `change shown after ${f("shown")}; ` +
         `ready ${f("ready")} against ${f("emptyReady")} empty (${ratio.toFixed(2)}×)`,
     );
   }

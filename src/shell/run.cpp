@@ -108,7 +108,7 @@ platform::SchemeResponse serve_page(const AppContext& context, const std::string
   PageResponse page = resolve_page_asset(context.assets, path);
   platform::SchemeResponse response{page.status, page.content_type,
                                     std::string(page.body.begin(), page.body.end())};
-  if (is_page_document(page.content_type)) {
+  if (carries_page_policy(page.content_type)) {
     response.headers.emplace_back("Content-Security-Policy",
                                   page_content_security_policy(reply_origin));
   }

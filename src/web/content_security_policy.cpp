@@ -16,9 +16,9 @@ std::string page_content_security_policy(std::string_view reply_origin) {
          "; object-src 'none'; base-uri 'none'; frame-src 'none'; form-action 'none'";
 }
 
-bool is_page_document(std::string_view content_type) {
+bool carries_page_policy(std::string_view content_type) {
   const std::string_view type = content_type.substr(0, content_type.find(';'));
-  return type == "text/html";
+  return type == "text/html" || type == "text/javascript";
 }
 
 }  // namespace tessary

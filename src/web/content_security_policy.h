@@ -1,5 +1,7 @@
 #pragma once
-// The Content-Security-Policy header sent with every page document of tessary-app://localhost:
+// The Content-Security-Policy header sent with every page document and script of
+// tessary-app://localhost (a script a page starts as a worker runs under the policy its own
+// response carries; a script loaded by a page ignores it):
 // scripts and styles from the page build only (no inline script, no eval, no inline style: React
 // sets styles through CSSOM properties, which the policy does not govern); pictures from the page
 // build, the asset protocol, data: and https:; audio and video from the page build and the asset
@@ -14,7 +16,7 @@ namespace tessary {
 
 std::string page_content_security_policy(std::string_view reply_origin);
 
-// True for a response that is a page document (HTML), the responses that carry the policy.
-bool is_page_document(std::string_view content_type);
+// True for the responses that carry the policy: page documents (HTML) and scripts.
+bool carries_page_policy(std::string_view content_type);
 
 }  // namespace tessary

@@ -97,6 +97,30 @@ test("page documents carry the policy: an inline script and an http: image are r
   assert.deepEqual(requests, []);
 });
 
+// The list's worker is a script of the page build; its own fetches fall under the pages' policy,
+// so an address handed to it that lies outside the policy is not read.
+test("the list's worker runs under the pages' policy: a read of another loopback origin is refused", { timeout: 60000 }, async () => {
+  const r = await session.run(
+    `const main = document.querySelector("script[type=module][src]").src;
+     const worker_path = (await (await fetch(main)).text()).match(/\\/assets\\/list_worker-[^"']*\\.js/)[0];
+     const url = new URL(worker_path, location.href).href;
+     const policy = (await fetch(url)).headers.get("content-security-policy");
+     const worker = new Worker(url, { type: "module" });
+     const answer = await new Promise((resolve) => {
+       worker.onmessage = (e) => resolve(e.data);
+       worker.onerror = (e) => resolve({ kind: "error", error: String(e.message) });
+       worker.postMessage({ seq: 1, reply: { stream: args[0] + "/from-the-worker" } });
+     });
+     worker.terminate();
+     return { policy, answer };`,
+    origin,
+  );
+  assert.ok(r.ok, r.error);
+  assert.equal(r.value.answer.kind, "failed", JSON.stringify(r.value.answer));
+  assert.ok(!requests.includes("/from-the-worker"), `the worker reached ${origin}`);
+  assert.match(r.value.policy ?? "", /connect-src 'self' tessary-asset: http:\/\/127\.0\.0\.1:\d+(;|$)/);
+});
+
 test("the page runs in a secure context", { timeout: 60000 }, async () => {
   const r = await session.run(`return isSecureContext;`);
   assert.ok(r.ok, r.error);

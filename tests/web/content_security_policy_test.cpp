@@ -52,12 +52,13 @@ TEST(ContentSecurityPolicyTest, WithoutTheLoopbackServerFetchesStayWithThePageAn
             (std::set<std::string>{"'self'", "tessary-asset:"}));
 }
 
-TEST(ContentSecurityPolicyTest, OnlyHtmlIsAPageDocument) {
-  for (const char* type : {"text/html", "text/html; charset=utf-8"})
-    EXPECT_TRUE(is_page_document(type)) << type;
-  for (const char* type : {"", "text/javascript", "text/css", "image/svg+xml", "text/htmlx",
-                           "application/xhtml+xml", "text/plain"})
-    EXPECT_FALSE(is_page_document(type)) << type;
+// Scripts carry it for the workers a page starts from them.
+TEST(ContentSecurityPolicyTest, PageDocumentsAndScriptsCarryThePolicy) {
+  for (const char* type : {"text/html", "text/html; charset=utf-8", "text/javascript"})
+    EXPECT_TRUE(carries_page_policy(type)) << type;
+  for (const char* type : {"", "text/css", "image/svg+xml", "text/htmlx", "application/xhtml+xml",
+                           "text/plain", "text/javascriptx"})
+    EXPECT_FALSE(carries_page_policy(type)) << type;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The data sources of library state: the item list and the library figures. Each reads its
-// command at mount and again on every "library-changed"; each reply replaces the held value.
+// command at mount and again on every "library-changed". Each reply of the figures replaces the
+// held value; the list's replies are read off the page's main thread and only what changed
+// reaches the page (list_source.ts).
 import { useEffect, useState } from "react";
 import { command_api } from "./command_api";
 import { end_subscription, on_library_changed } from "./events";
 import type { Item, LibraryInfo } from "./library_types";
+import { open_list_source } from "./list_source";
 
 function use_library_read<T>(read: () => Promise<T>, initial: T): T {
   const [value, setValue] = useState<T>(initial);
@@ -38,9 +41,23 @@ function use_library_read<T>(read: () => Promise<T>, initial: T): T {
 
 const no_items: Item[] = [];
 
-/** The item list, newest first; empty until the first reply. */
+/**
+ * The item list, newest first; empty until the first reply. A new list keeps the objects of the
+ * items that did not change, so that what is worked out per item can be kept by item.
+ */
 export function use_items(): Item[] {
-  return use_library_read(command_api.listItems, no_items);
+  const [items, setItems] = useState<Item[]>(no_items);
+  useEffect(() => {
+    const source = open_list_source(setItems);
+    source.read();
+    const subscription = on_library_changed(source.read);
+    subscription.catch((error) => console.error(error));
+    return () => {
+      source.close();
+      end_subscription(subscription);
+    };
+  }, []);
+  return items;
 }
 
 /** The library figures; null until the first reply. */

@@ -20,6 +20,10 @@ import { prefetch_viewer } from "../viewer/LazyItemViewer";
 import { InsightsView } from "../views/InsightsView";
 import type { ChipId } from "../views/item_filters";
 import { LibraryView } from "../views/LibraryView";
+import { same_collection, use_list_value } from "../views/use_list_value";
+import type { Item } from "../api/library_types";
+
+const folder_counts = (items: readonly Item[]) => count_by_key(items, (item) => item.collection);
 
 // The settings view is a chunk of its own, loaded when first shown. The home view is the page the
 // window opens on, and comes with the frame.
@@ -101,7 +105,7 @@ export function AppShell() {
     else omnibox.focus();
   });
 
-  const folders = useMemo(() => count_by_key(items, (item) => item.collection), [items]);
+  const folders = use_list_value(items, folder_counts, same_collection);
   const listed = useMemo(() => scope_items(items, page, scope), [items, page, scope]);
 
   return (

@@ -1,13 +1,20 @@
 // The home page: six figures, the last seven days, the sources and the newest items.
-import { useMemo, useState, type MouseEvent } from "react";
+import { useState, type MouseEvent } from "react";
 import type { Item } from "../api/library_types";
 import { translate_text } from "../i18n/translate";
 import { ItemContextMenu, type MenuTarget } from "../item_menu/ItemContextMenu";
 import { relative_time } from "../lib/format";
 import { source_color } from "../lib/source_color";
 import { folder_choices } from "./folder_choices";
-import { home_figures, today_start, type HomeFigures } from "./home_figures";
+import {
+  home_figures,
+  same_figures,
+  today_start,
+  updated_home_figures,
+  type HomeFigures,
+} from "./home_figures";
 import { StatCard, type StatCardProps } from "./StatCard";
+import { same_collection, use_list_value } from "./use_list_value";
 
 export interface InsightsViewProps {
   items: Item[];
@@ -123,8 +130,14 @@ function SourcesPanel({ figures }: { figures: HomeFigures }) {
 export function InsightsView({ items, onOpen, onToast }: InsightsViewProps) {
   const [menu, setMenu] = useState<MenuTarget | null>(null);
   const today = today_start(Date.now());
-  const figures = useMemo(() => home_figures(items, today), [items, today]);
-  const folders = useMemo(() => folder_choices(items), [items]);
+  const figures = use_list_value(
+    items,
+    (list) => home_figures(list, today),
+    same_figures,
+    today,
+    (last, replaced) => updated_home_figures(last, replaced, today),
+  );
+  const folders = use_list_value(items, folder_choices, same_collection);
   const recent = items.slice(0, 6);
   const open_menu = (event: MouseEvent, item: Item) => {
     event.preventDefault();

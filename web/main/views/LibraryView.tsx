@@ -12,6 +12,7 @@ import { folder_choices } from "./folder_choices";
 import type { ChipId } from "./item_filters";
 import { Masonry } from "./Masonry";
 import { use_library_search } from "./use_library_search";
+import { same_collection, use_list_value } from "./use_list_value";
 import { viewer_place } from "./viewer_slot";
 
 export interface LibraryViewProps {
@@ -35,7 +36,7 @@ export function LibraryView(props: LibraryViewProps) {
   const { onOpenFolder, selected, onSelect, onToast } = props;
   const [menu, setMenu] = useState<MenuTarget | null>(null);
   const { shown, counts } = use_library_search(items, query, filter);
-  const folders = useMemo(() => folder_choices(allItems), [allItems]);
+  const folders = use_list_value(allItems, folder_choices, same_collection);
   const place = useMemo(() => viewer_place(selected, allItems, shown), [selected, allItems, shown]);
   const open_card = useCallback((id: string) => onSelect(id), [onSelect]);
   const open_menu = useCallback((x: number, y: number, item: Item) => setMenu({ x, y, item }), []);

@@ -20,6 +20,24 @@ export function character_count(item: Pick<Item, "title" | "text">): number {
   return text.startsWith(title) ? text.length : title.length + text.length;
 }
 
+// What the figures take from each item, kept by item: a new list keeps the objects of the items
+// that did not change, and only the others are worked out again.
+interface ItemFigures {
+  characters: number;
+  created: number;
+}
+
+const item_figures = new WeakMap<Item, ItemFigures>();
+
+function figures_of(item: Item): ItemFigures {
+  let figures = item_figures.get(item);
+  if (!figures) {
+    figures = { characters: character_count(item), created: Date.parse(item.createdAt) };
+    item_figures.set(item, figures);
+  }
+  return figures;
+}
+
 export interface DayCount {
   /** Start of the 24-hour window, in milliseconds. */
   start: number;
@@ -41,36 +59,91 @@ export interface HomeFigures {
   sources: KeyCount[];
 }
 
+/** True when the figures see no difference between two versions of an item. */
+export function same_figures(a: Item, b: Item): boolean {
+  return (
+    a.url === b.url &&
+    a.favorite === b.favorite &&
+    a.title === b.title &&
+    a.text === b.text &&
+    a.collection === b.collection &&
+    a.createdAt === b.createdAt &&
+    a.sourceName === b.sourceName &&
+    a.tags.length === b.tags.length &&
+    a.tags.every((tag, at) => tag === b.tags[at])
+  );
+}
+
+// The distinct tags and folders, each with the number of its uses, kept beside the figures made
+// from them so that an edit can be counted out and in again.
+interface Uses {
+  tags: Map<string, number>;
+  folders: Map<string, number>;
+}
+
+const uses_of = new WeakMap<HomeFigures, Uses>();
+
+function use(counts: Map<string, number>, key: string, by: number): void {
+  const count = (counts.get(key) ?? 0) + by;
+  if (count === 0) counts.delete(key);
+  else counts.set(key, count);
+}
+
+// Counts one item in (by 1) or out (by -1); `total` and `sources` are left to the caller.
+function count_item(figures: HomeFigures, uses: Uses, item: Item, by: number, today: number): void {
+  if (item.url === "") figures.local += by;
+  if (item.favorite) figures.starred += by;
+  const own = figures_of(item);
+  figures.characters += by * own.characters;
+  for (const tag of item.tags) use(uses.tags, tag, by);
+  if (item.collection !== "") use(uses.folders, item.collection, by);
+  if (own.created >= today) figures.today += by;
+  const slot = Math.floor((own.created - (today - 6 * day_ms)) / day_ms);
+  if (slot >= 0 && slot < 7) figures.days[slot].count += by;
+}
+
+function settle(figures: HomeFigures, uses: Uses): HomeFigures {
+  figures.tags = uses.tags.size;
+  figures.folders = uses.folders.size;
+  uses_of.set(figures, uses);
+  return figures;
+}
+
 export function home_figures(items: readonly Item[], today: number): HomeFigures {
-  const first_day = today - 6 * day_ms;
   const days: DayCount[] = [];
   for (let k = 6; k >= 0; k -= 1) days.push({ start: today - k * day_ms, count: 0 });
-  const tags = new Set<string>();
-  const folders = new Set<string>();
-  let local = 0;
-  let in_today = 0;
-  let starred = 0;
-  let characters = 0;
-  for (const item of items) {
-    if (item.url === "") local += 1;
-    if (item.favorite) starred += 1;
-    characters += character_count(item);
-    for (const tag of item.tags) tags.add(tag);
-    if (item.collection !== "") folders.add(item.collection);
-    const created = Date.parse(item.createdAt);
-    if (created >= today) in_today += 1;
-    const slot = Math.floor((created - first_day) / day_ms);
-    if (slot >= 0 && slot < 7) days[slot].count += 1;
-  }
-  return {
+  const figures: HomeFigures = {
     total: items.length,
-    local,
-    today: in_today,
-    starred,
-    characters,
-    tags: tags.size,
-    folders: folders.size,
+    local: 0,
+    today: 0,
+    starred: 0,
+    characters: 0,
+    tags: 0,
+    folders: 0,
     days,
     sources: count_by_key(items, (item) => item.sourceName),
   };
+  const uses: Uses = { tags: new Map(), folders: new Map() };
+  for (const item of items) count_item(figures, uses, item, 1, today);
+  return settle(figures, uses);
+}
+
+/**
+ * The figures after items were replaced in place by other versions ([before, after] pairs), for
+ * the same `today`; null when they must be worked out from the whole list (a source changed).
+ */
+export function updated_home_figures(
+  figures: HomeFigures,
+  pairs: readonly (readonly [Item, Item])[],
+  today: number,
+): HomeFigures | null {
+  const uses = uses_of.get(figures);
+  if (!uses || pairs.some(([before, after]) => before.sourceName !== after.sourceName)) return null;
+  const next: HomeFigures = { ...figures, days: figures.days.map((day) => ({ ...day })) };
+  const next_uses: Uses = { tags: new Map(uses.tags), folders: new Map(uses.folders) };
+  for (const [before, after] of pairs) {
+    count_item(next, next_uses, before, -1, today);
+    count_item(next, next_uses, after, 1, today);
+  }
+  return settle(next, next_uses);
 }

@@ -4,6 +4,13 @@ import { useEffect, useMemo } from "react";
 import type { Item } from "../api/library_types";
 import { chip_table, item_matches_chip, type ChipId } from "./item_filters";
 import { page_search_index } from "./search_index";
+import { use_list_value, type SameFor } from "./use_list_value";
+
+// The chips read an item's state and its pictures' kinds.
+const same_chips: SameFor = (a, b) =>
+  a.status === b.status &&
+  a.assets.length === b.assets.length &&
+  a.assets.every((asset, at) => asset.kind === b.assets[at].kind);
 
 export interface ChipCount {
   id: ChipId;
@@ -33,6 +40,6 @@ export function use_library_search(items: readonly Item[], query: string, chip: 
     () => (chip === "all" ? searched : searched.filter((item) => item_matches_chip(item, chip))),
     [searched, chip],
   );
-  const counts = useMemo(() => chip_counts(searched), [searched]);
+  const counts = use_list_value(searched, chip_counts, same_chips);
   return { searched, shown, counts };
 }

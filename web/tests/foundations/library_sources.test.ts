@@ -99,3 +99,21 @@ it("a list read that ends after a later one does not replace the newer list", as
   await settle();
   expect(result.current).toEqual([{ id: "new" }, { id: "a" }]);
 });
+
+it("a new list keeps the objects of unchanged items, and a list that did not change is not handed on", async () => {
+  const a = { id: "a", title: "A", tags: ["x"] };
+  const b = { id: "b", title: "B", tags: [] };
+  shell.answers.set("list_items", { value: [a, b] });
+  const { result } = mount(use_items);
+  await settle();
+  const first = result.current;
+  expect(first).toEqual([a, b]);
+  deliver("library-changed");
+  await settle();
+  expect(result.current).toBe(first);
+  shell.answers.set("list_items", { value: [{ id: "n" }, a, { ...b, title: "B2" }] });
+  deliver("library-changed");
+  await settle();
+  expect(result.current).toEqual([{ id: "n" }, a, { ...b, title: "B2" }]);
+  expect(result.current[1]).toBe(first[0]);
+});

@@ -1,5 +1,11 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { character_count, home_figures, today_start } from "../../main/views/home_figures";
+import type { Item } from "../../main/api/library_types";
+import {
+  character_count,
+  home_figures,
+  today_start,
+  updated_home_figures,
+} from "../../main/views/home_figures";
 import { make_item } from "./fixtures";
 
 describe("character_count", () => {
@@ -69,5 +75,34 @@ describe("home_figures", () => {
       { key: "小红书", count: 2 },
       { key: "微博", count: 1 },
     ]);
+  });
+});
+
+describe("updated_home_figures", () => {
+  const today = today_start(Date.parse("2026-03-10T12:00:00Z"));
+  const a = make_item("a", { tags: ["旅行"], collection: "读书", createdAt: "2026-03-10T13:00:00Z" });
+  const b = make_item("b", { url: "", text: "一段话", tags: ["旅行", "海"] });
+  const c = make_item("c", { favorite: true, collection: "" });
+  const edits: [string, Item, Item][] = [
+    ["a star", b, { ...b, favorite: true }],
+    ["a title", a, { ...a, title: "新的标题，长一些" }],
+    ["the last use of a tag gone", b, { ...b, tags: ["旅行"] }],
+    ["a new tag", c, { ...c, tags: ["新"] }],
+    ["the only item of a folder moved", a, { ...a, collection: "收件箱" }],
+    ["a folder given", c, { ...c, collection: "新的" }],
+    ["a day", a, { ...a, createdAt: "2026-03-05T13:00:00Z" }],
+    ["a link", b, { ...b, url: "https://x.com/b" }],
+  ];
+
+  it.each(edits)("counts %s out and in again as the whole list would", (_name, before, after) => {
+    const list = [a, b, c];
+    const next = list.map((item) => (item === before ? after : item));
+    const updated = updated_home_figures(home_figures(list, today), [[before, after]], today);
+    expect(updated).toEqual(home_figures(next, today));
+  });
+
+  it("leaves a changed source to the whole list", () => {
+    const figures = home_figures([a, b], today);
+    expect(updated_home_figures(figures, [[a, { ...a, sourceName: "X" }]], today)).toBeNull();
   });
 });

@@ -1,0 +1,57 @@
+// Reads `list_items` replies and hands on each new list as a patch against the one before it, in
+// messages small enough to take without holding up the page: the changed items in runs (a
+// structured copy, which the page takes in about half the time it parses the same items' JSON),
+// then the removals and the order. It runs in the list's worker, or in the page where there is
+// none.
+import { KeyedList, diff_lists } from "./list_patch";
+import type { Item } from "./library_types";
+import { type CommandReply, type StreamedReply, replyValue } from "../../shared/command_reply";
+
+/** A reply as the shell hands it over: its JSON text, or the address to read that text from. */
+export type ListReply = CommandReply;
+
+export type ReaderMessage =
+  | { seq: number; kind: "items"; keys: string[]; items: Item[] }
+  | { seq: number; kind: "done"; removed: string[]; order: string[] | null }
+  | { seq: number; kind: "failed"; error: string };
+
+/** Items per "items" message: the first run is about a screenful, the others larger. */
+export const first_run = 200;
+export const later_run = 500;
+
+function error_text(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export class ListReader {
+  private held = new KeyedList();
+  // The newest read handed on; an older one that ends after it is dropped.
+  private shown = 0;
+
+  constructor(
+    private readonly post: (message: ReaderMessage) => void,
+    private readonly read_streamed: (reply: StreamedReply) => Promise<unknown> = replyValue,
+  ) {}
+
+  /** Reads reply number `seq`; a failed read posts "failed" and keeps the list held so far. */
+  async read(seq: number, reply: ListReply): Promise<void> {
+    let value: unknown;
+    try {
+      value = typeof reply === "string" ? JSON.parse(reply) : await this.read_streamed(reply);
+      if (!Array.isArray(value)) throw "the item list is not a list";
+    } catch (error) {
+      this.post({ seq, kind: "failed", error: error_text(error) });
+      return;
+    }
+    if (seq < this.shown) return;
+    const next = new KeyedList(value as Item[]);
+    const patch = diff_lists(this.held, next);
+    this.held = next;
+    this.shown = seq;
+    for (let from = 0, run = first_run; from < patch.items.length; from += run, run = later_run) {
+      const keys = patch.keys.slice(from, from + run);
+      this.post({ seq, kind: "items", keys, items: patch.items.slice(from, from + run) });
+    }
+    this.post({ seq, kind: "done", removed: patch.removed, order: patch.order });
+  }
+}
