@@ -3,11 +3,14 @@
 // - a user rule whose htmlImagePatterns hold "(?:a|aa)+$", extracting a note from a 32 MiB page
 //   of "a" x 24 + " " repeated (wall time), and import_rules of one rule while that extraction
 //   holds its snapshot of the rules (how long the import takes to answer).
-// Run: build/bench/rules_scale_bench   (prints one line per figure)
+// Run: build/bench/rules_scale_bench [imports]   (prints one line per figure; "imports": the
+// imports alone). Each import figure is the best of three.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 #include "app/app_state.h"
@@ -38,21 +41,30 @@ std::string rules_file(int count) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool imports_only = argc > 1 && std::string_view(argv[1]) == "imports";
   const fs::path dir = fs::temp_directory_path() / "tessary-rules-scale-bench";
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path rules_path = dir / "parser-rules.json";
 
   for (int count : {2000, 4000, 8000, 16000}) {
-    fs::remove(rules_path);
     std::ofstream(dir / "import.json") << rules_file(count);
-    SiteRules rules{"site_rules", merge_builtin_rules(std::nullopt)};
-    const auto start = Clock::now();
-    auto imported = import_rules(dir / "import.json", rules_path, rules);
-    const double ms = ms_since(start);
-    if (!imported) std::printf("import failed: %s\n", imported.error().c_str());
-    std::printf("import_rules %5d rules: %8.1f ms\n", count, ms);
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+      fs::remove(rules_path);
+      SiteRules rules{"site_rules", merge_builtin_rules(std::nullopt)};
+      const auto start = Clock::now();
+      auto imported = import_rules(dir / "import.json", rules_path, rules);
+      const double ms = ms_since(start);
+      if (!imported) std::printf("import failed: %s\n", imported.error().c_str());
+      best = round == 0 ? ms : std::min(best, ms);
+    }
+    std::printf("import_rules %5d rules: %8.1f ms\n", count, best);
+  }
+  if (imports_only) {
+    fs::remove_all(dir);
+    return 0;
   }
 
   // The hostile rule, imported as a user would.
