@@ -1,5 +1,6 @@
 // Rule files at scale and a hostile rule at use:
-// - import_rules of 2k, 4k, 8k and 16k distinct rules into an empty user file (wall time);
+// - import_rules of 2k, 4k, 8k and 16k distinct rules into an empty user file (wall time), and of
+//   16k rules with a pattern and a selector of their own each;
 // - a user rule whose htmlImagePatterns hold "(?:a|aa)+$", extracting a note from a 32 MiB page
 //   of "a" x 24 + " " repeated (wall time), and import_rules of one rule while that extraction
 //   holds its snapshot of the rules (how long the import takes to answer).
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "app/app_state.h"
 #include "archiving/note_extraction.h"
@@ -28,13 +30,16 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string rules_file(int count) {
+// `distinct`: each rule has a selector and a pattern of its own, so none is checked only once.
+std::string rules_file(int count, bool distinct) {
   std::string out = "{\"sites\":[";
   for (int n = 0; n < count; ++n) {
     if (n) out += ',';
     const std::string id = "site-" + std::to_string(n);
-    out += "{\"id\":\"" + id + "\",\"hosts\":[\"" + id + ".example\"],\"titleSelectors\":[\"h1\"]," +
-           "\"htmlImagePatterns\":[\"data-src=\\\"([^\\\"]+)\\\"\"]}";
+    const std::string own = distinct ? "-" + std::to_string(n) : "";
+    out += "{\"id\":\"" + id + "\",\"hosts\":[\"" + id + ".example\"],\"titleSelectors\":[\"h1" +
+           (distinct ? ".t" + own : "") + "\"]," + "\"htmlImagePatterns\":[\"data-src" + own +
+           "=\\\"([^\\\"]+)\\\"\"]}";
   }
   return out + "]}";
 }
@@ -48,8 +53,9 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const fs::path rules_path = dir / "parser-rules.json";
 
-  for (int count : {2000, 4000, 8000, 16000}) {
-    std::ofstream(dir / "import.json") << rules_file(count);
+  for (const auto& [count, distinct] : {std::pair{2000, false}, {4000, false}, {8000, false},
+                                        {16000, false}, {16000, true}}) {
+    std::ofstream(dir / "import.json") << rules_file(count, distinct);
     double best = 0;
     for (int round = 0; round < 3; ++round) {
       fs::remove(rules_path);
@@ -60,7 +66,8 @@ int main(int argc, char** argv) {
       if (!imported) std::printf("import failed: %s\n", imported.error().c_str());
       best = round == 0 ? ms : std::min(best, ms);
     }
-    std::printf("import_rules %5d rules: %8.1f ms\n", count, best);
+    std::printf("import_rules %5d rules%s: %8.1f ms\n", count,
+                distinct ? " (own pattern and selector each)" : "", best);
   }
   if (imports_only) {
     fs::remove_all(dir);
