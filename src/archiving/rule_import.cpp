@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "archiving/html_document.h"
@@ -73,30 +74,60 @@ Result<void> save_and_swap(const std::filesystem::path& rules_path, UserSites us
 // The user's sites with the imported ones added in file order, each replacing every earlier site
 // of its id (also one imported before it from the same file).
 void add_sites(UserSites& user, Rules& document) {
-  std::unordered_map<std::string, std::size_t> last_of_id;
+  std::vector<std::string> keys;
+  keys.reserve(document.raw_sites.size());
+  std::unordered_map<std::string_view, std::size_t> last_of_id;  // views into keys
+  last_of_id.reserve(document.raw_sites.size());
   for (std::size_t i = 0; i < document.raw_sites.size(); ++i) {
-    last_of_id[id_key(document.raw_sites[i])] = i;
+    last_of_id[keys.emplace_back(id_key(document.raw_sites[i]))] = i;
   }
-  UserSites merged{{}, {}, user.read};
-  merged.raw.reserve(user.raw.size() + document.raw_sites.size());
-  merged.sites.reserve(user.raw.size() + document.raw_sites.size());
-  for (std::size_t j = 0; j < user.raw.size(); ++j) {
-    if (last_of_id.contains(id_key(user.raw[j]))) continue;
-    merged.raw.push_back(std::move(user.raw[j]));
-    merged.sites.push_back(std::move(user.sites[j]));
-  }
-  for (std::size_t i = 0; i < document.raw_sites.size(); ++i) {
-    if (last_of_id.at(id_key(document.raw_sites[i])) != i) continue;
-    merged.raw.push_back(std::move(document.raw_sites[i]));
-    merged.sites.push_back(std::move(document.sites[i]));
-  }
-  user = std::move(merged);
+  keep_sites(user.raw, user.sites,
+             [&](std::size_t j) { return !last_of_id.contains(id_key(user.raw[j])); });
+  keep_sites(document.raw_sites, document.sites,
+             [&](std::size_t i) { return last_of_id.at(keys[i]) == i; });
+  append_sites(user.raw, user.sites, std::move(document.raw_sites), std::move(document.sites));
 }
 
-Result<void> check_patterns(const SiteRule& site, const std::vector<std::string>& patterns) {
+// The patterns and selectors already found good in one check of many sites: a repeated text is
+// compiled or parsed once.
+struct CheckedTexts {
+  std::unordered_set<std::string> patterns;
+  std::unordered_set<std::string> selectors;
+};
+
+Result<void> check_patterns(const SiteRule& site, const std::vector<std::string>& patterns,
+                            CheckedTexts& checked) {
   for (const std::string& pattern : patterns) {
+    if (checked.patterns.contains(pattern)) continue;
     auto compiled = Regex::compile_checked(pattern);
     if (!compiled) return fail(with_cause(site.id + " 的正则表达式无效", compiled.error()));
+    checked.patterns.insert(pattern);
+  }
+  return {};
+}
+
+Result<void> check_site(const SiteRule& site, CheckedTexts& checked) {
+  if (trim_unicode(site.id).empty() || site.hosts.empty()) {
+    return fail(std::string(kNeedsIdAndHosts));
+  }
+  for (const auto* list : {&site.textRemovePatterns, &site.htmlImagePatterns,
+                           &site.htmlLivePhotoPatterns, &site.authorNameHTMLPatterns}) {
+    if (auto ok = check_patterns(site, *list, checked); !ok) return ok;
+  }
+  if (site.authorNameTitlePattern) {
+    if (auto ok = check_patterns(site, {*site.authorNameTitlePattern}, checked); !ok) return ok;
+  }
+  for (const Rewrite& rewrite : site.imageRewrites) {
+    if (auto ok = check_patterns(site, {rewrite.pattern}, checked); !ok) return ok;
+  }
+  for (const auto* list : {&site.titleSelectors, &site.textSelectors, &site.authorNameSelectors}) {
+    for (const std::string& selector : *list) {
+      if (checked.selectors.contains(selector)) continue;
+      if (!selector_list_parses(selector)) {
+        return fail(with_cause(site.id + " 的选择器无效", selector));
+      }
+      checked.selectors.insert(selector);
+    }
   }
   return {};
 }
@@ -108,29 +139,8 @@ bool rule_ids_differ(const SortedJson& a, const SortedJson& b) {
 }
 
 Result<void> check_site_rule(const SiteRule& site) {
-  if (trim_unicode(site.id).empty() || site.hosts.empty()) {
-    return fail(std::string(kNeedsIdAndHosts));
-  }
-  for (const auto* list : {&site.textRemovePatterns, &site.htmlImagePatterns,
-                           &site.htmlLivePhotoPatterns, &site.authorNameHTMLPatterns}) {
-    if (auto checked = check_patterns(site, *list); !checked) return checked;
-  }
-  if (site.authorNameTitlePattern) {
-    if (auto checked = check_patterns(site, {*site.authorNameTitlePattern}); !checked) {
-      return checked;
-    }
-  }
-  for (const Rewrite& rewrite : site.imageRewrites) {
-    if (auto checked = check_patterns(site, {rewrite.pattern}); !checked) return checked;
-  }
-  for (const auto* list : {&site.titleSelectors, &site.textSelectors, &site.authorNameSelectors}) {
-    for (const std::string& selector : *list) {
-      if (!selector_list_parses(selector)) {
-        return fail(with_cause(site.id + " 的选择器无效", selector));
-      }
-    }
-  }
-  return {};
+  CheckedTexts checked;
+  return check_site(site, checked);
 }
 
 Result<std::size_t> import_rules(const std::filesystem::path& file,
@@ -139,8 +149,9 @@ Result<std::size_t> import_rules(const std::filesystem::path& file,
   if (!text) return fail(std::move(text.error()));
   auto document = parse_rules_json(*text);
   if (!document) return fail(std::move(document.error()));
+  CheckedTexts checked;
   for (const SiteRule& site : document->sites) {
-    if (auto checked = check_site_rule(site); !checked) return fail(std::move(checked.error()));
+    if (auto ok = check_site(site, checked); !ok) return fail(std::move(ok.error()));
   }
   const std::size_t count = document->sites.size();
   const auto writing = site_rules.writing();
@@ -156,14 +167,10 @@ Result<void> remove_rule(std::string_view id, const std::filesystem::path& rules
                          SiteRules& site_rules) {
   const auto writing = site_rules.writing();
   UserSites user = user_sites(rules_path);
-  UserSites kept{{}, {}, user.read};
-  for (std::size_t j = 0; j < user.raw.size(); ++j) {
+  keep_sites(user.raw, user.sites, [&](std::size_t j) {
     const SortedJson& site_id = id_of(user.raw[j]);
-    if (site_id.is_string() && site_id.get_ref<const std::string&>() == id) continue;
-    kept.raw.push_back(std::move(user.raw[j]));
-    kept.sites.push_back(std::move(user.sites[j]));
-  }
-  user = std::move(kept);
+    return !site_id.is_string() || site_id.get_ref<const std::string&>() != id;
+  });
   if (auto saved = save_and_swap(rules_path, std::move(user), site_rules); !saved) {
     return fail(saved.error());
   }

@@ -1,9 +1,12 @@
 #pragma once
 // Site rules: where, in a fetched page of one site, a post's title, text, author and media are
 // found.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archiving/sorted_json.h"
@@ -59,5 +62,36 @@ struct Rules {
   std::vector<std::string> imported_ids;  // the user file's ids, in file order
   std::int64_t version = 0;
 };
+
+// Keeps, in order and in place, the sites of two parallel lists (raw sites and sites) whose index
+// `keep(i)` says yes to; `keep` is asked once per index, in order, before that index moves.
+template <class Keep>
+void keep_sites(std::vector<SortedJson>& raw, std::vector<SiteRule>& sites, Keep keep) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    if (!keep(i)) continue;
+    if (kept != i) {
+      raw[kept] = std::move(raw[i]);
+      sites[kept] = std::move(sites[i]);
+    }
+    ++kept;
+  }
+  raw.erase(raw.begin() + static_cast<std::ptrdiff_t>(kept), raw.end());
+  sites.erase(sites.begin() + static_cast<std::ptrdiff_t>(kept), sites.end());
+}
+
+// Moves the sites of `more` to the end of `raw` and `sites`.
+inline void append_sites(std::vector<SortedJson>& raw, std::vector<SiteRule>& sites,
+                         std::vector<SortedJson>&& more_raw, std::vector<SiteRule>&& more) {
+  if (sites.empty()) {
+    raw = std::move(more_raw);
+    sites = std::move(more);
+    return;
+  }
+  raw.insert(raw.end(), std::make_move_iterator(more_raw.begin()),
+             std::make_move_iterator(more_raw.end()));
+  sites.insert(sites.end(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
+}
 
 }  // namespace tessary

@@ -11,8 +11,24 @@
 namespace tessary {
 namespace {
 
-// Where a mismatch stands, for the reader's description ("sites[2].hosts[0]").
-using Where = std::string;
+// Where a value stands, for the reader's description of a mismatch ("sites[2].hosts[0]"): a chain
+// of steps from a named root, written out only when a mismatch is described.
+struct Where {
+  const Where* parent = nullptr;
+  std::string_view member;  // the root's name, or a member's name below the parent
+  std::size_t index = 0;    // the element's index below the parent when `member` is empty
+
+  Where(const char* root) : member(root) {}  // a root, named by its text
+  Where(const Where& up, std::string_view name) : parent(&up), member(name) {}
+  Where(const Where& up, std::size_t at) : parent(&up), index(at) {}
+
+  std::string text() const {
+    std::string out = parent ? parent->text() : std::string();
+    if (parent && member.empty()) return out + fmt::format("[{}]", index);
+    if (parent) out += '.';
+    return out.append(member);
+  }
+};
 
 std::string kind_text(const SortedJson& v) {
   switch (v.type()) {
@@ -39,7 +55,7 @@ std::string kind_text(const SortedJson& v) {
 std::unexpected<std::string> mismatch(const Where& where, const SortedJson& found,
                                       std::string_view expected) {
   return fail(
-      fmt::format("invalid type: {}, expected {} at {}", kind_text(found), expected, where));
+      fmt::format("invalid type: {}, expected {} at {}", kind_text(found), expected, where.text()));
 }
 
 Result<std::string> read_text(const SortedJson& v, const Where& where) {
@@ -61,7 +77,7 @@ Result<std::int64_t> read_integer(const SortedJson& v, const Where& where) {
     if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
       return static_cast<std::int64_t>(u);
     }
-    return fail(fmt::format("invalid value: integer `{}`, expected i64 at {}", u, where));
+    return fail(fmt::format("invalid value: integer `{}`, expected i64 at {}", u, where.text()));
   }
   if (v.is_number_integer()) return v.get<std::int64_t>();
   return mismatch(where, v, "i64");
@@ -103,7 +119,7 @@ Result<void> read_into(const SortedJson& v, const Where& where, std::vector<T>& 
   std::vector<T> list;
   list.reserve(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
-    auto r = read_into(v[i], fmt::format("{}[{}]", where, i), list.emplace_back());
+    auto r = read_into(v[i], Where(where, i), list.emplace_back());
     if (!r) return r;
   }
   out = std::move(list);
@@ -121,12 +137,12 @@ Result<void> read_record(const SortedJson& v, const Where& where,
   };
   if (v.is_object()) {
     for (const auto& field : fields) {
-      auto it = v.find(std::string(field.key));
+      auto it = v.find(field.key);
       if (it == v.end()) {
-        if (field.required) return fail(fmt::format("missing field `{}` at {}", field.key, where));
+        if (field.required) return fail(fmt::format("missing field `{}` at {}", field.key, where.text()));
         continue;
       }
-      auto r = read_field(field, *it, fmt::format("{}.{}", where, field.key));
+      auto r = read_field(field, *it, Where(where, field.key));
       if (!r) return r;
     }
     return {};
@@ -135,10 +151,10 @@ Result<void> read_record(const SortedJson& v, const Where& where,
     if (v.size() < min_array || v.size() > N) {
       return fail(fmt::format("invalid length {}, expected {} elements at {}", v.size(),
                               min_array == N ? fmt::format("{}", N) : fmt::format("at most {}", N),
-                              where));
+                              where.text()));
     }
     for (std::size_t i = 0; i < v.size(); ++i) {
-      auto r = read_field(fields[i], v[i], fmt::format("{}[{}]", where, i));
+      auto r = read_field(fields[i], v[i], Where(where, i));
       if (!r) return r;
     }
     return {};
@@ -177,8 +193,11 @@ Result<Rules> read_document(SortedJson& doc) {
   }
   SortedJson& sites = doc.at("sites");
   if (!sites.is_array()) return mismatch("sites", sites, "a sequence");
+  rules.sites.reserve(sites.size());
+  rules.raw_sites.reserve(sites.size());
+  const Where sites_at("sites");
   for (std::size_t i = 0; i < sites.size(); ++i) {
-    auto site = read_site(sites[i], fmt::format("sites[{}]", i));
+    auto site = read_site(sites[i], Where(sites_at, i));
     if (!site) return fail(site.error());
     rules.sites.push_back(std::move(*site));
     rules.raw_sites.push_back(std::move(sites[i]));

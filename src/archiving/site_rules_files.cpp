@@ -1,5 +1,6 @@
 #include "archiving/site_rules_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,27 +109,24 @@ Rules merge_builtin_rules(std::optional<Rules> user_rules) {
   // earlier user site of that id, else the built-in one. So the last user site of each id stays,
   // later ones first, and each id drops its first built-in site.
   std::vector<SiteRule>& user = user_rules->sites;
+  std::vector<SortedJson>& user_raw = user_rules->raw_sites;
+  merged.imported_ids.reserve(user.size());
   for (const SiteRule& site : user) merged.imported_ids.push_back(site.id);
   std::unordered_map<std::string_view, std::size_t> last_of_id;  // views into imported_ids
+  last_of_id.reserve(user.size());
   for (std::size_t i = 0; i < user.size(); ++i) last_of_id[merged.imported_ids[i]] = i;
-  std::vector<SiteRule> sites;
-  std::vector<SortedJson> raw_sites;
-  sites.reserve(last_of_id.size() + merged.sites.size());
-  raw_sites.reserve(last_of_id.size() + merged.sites.size());
-  for (std::size_t i = user.size(); i-- > 0;) {
-    if (last_of_id.at(merged.imported_ids[i]) != i) continue;
-    sites.push_back(std::move(user[i]));
-    raw_sites.push_back(std::move(user_rules->raw_sites[i]));
-  }
-  std::unordered_set<std::string_view> displaced;
-  for (std::size_t j = 0; j < merged.sites.size(); ++j) {
-    const std::string_view id = merged.sites[j].id;
-    if (last_of_id.contains(id) && displaced.insert(id).second) continue;
-    sites.push_back(std::move(merged.sites[j]));
-    raw_sites.push_back(std::move(merged.raw_sites[j]));
-  }
-  merged.sites = std::move(sites);
-  merged.raw_sites = std::move(raw_sites);
+  keep_sites(user_raw, user,
+             [&](std::size_t i) { return last_of_id.at(merged.imported_ids[i]) == i; });
+  std::reverse(user_raw.begin(), user_raw.end());
+  std::reverse(user.begin(), user.end());
+  std::unordered_set<std::string_view> displaced;  // views into imported_ids
+  keep_sites(merged.raw_sites, merged.sites, [&](std::size_t j) {
+    auto user_site = last_of_id.find(merged.sites[j].id);
+    return user_site == last_of_id.end() || !displaced.insert(user_site->first).second;
+  });
+  append_sites(user_raw, user, std::move(merged.raw_sites), std::move(merged.sites));
+  merged.sites = std::move(user);
+  merged.raw_sites = std::move(user_raw);
   return merged;
 }
 

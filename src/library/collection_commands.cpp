@@ -8,7 +8,7 @@
 #include "common/version.h"
 #include "library/item_commands.h"
 #include "library/library_files.h"
-#include "library/library_media.h"
+#include "library/library_info_copy.h"
 #include "library/library_overview.h"
 #include "library/library_store.h"
 #include "library/media_dir.h"
@@ -45,12 +45,11 @@ Result<Json> add_collection_name(const CommandContext& ctx, std::string name, Li
 Result<Json> library_info_command(const CommandContext& ctx, const Args&) {
   LibraryStore& store = *ctx.state->library_store;
   // The walk of media/ (the whole of it at the first call) holds nobody up: the library is held
-  // only to copy what the items say of their media, and then for the counts.
-  const LibraryMedia said = library_media(*store.lock());
-  const MediaFigures media = store.media_sizes().figures(said);
-  auto library = store.lock();
-  const auto pictures = default_image_dir(ctx.app, library->settings.saveImagesDir);
-  return library_info_json(*library, media, kVersionText,
+  // only for slices of the copy of what the items say of their media and of their counts.
+  const LibraryInfoCopy copy = copy_library_info(store);
+  const MediaFigures media = store.media_sizes().figures(copy.media);
+  const auto pictures = default_image_dir(ctx.app, copy.save_images_dir);
+  return library_info_json(copy.counts, media, kVersionText,
                            pictures ? path_text(*pictures) : std::string());
 }
 

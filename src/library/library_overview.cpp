@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 #include <unordered_map>
 
@@ -17,37 +18,6 @@ constexpr std::chrono::seconds kRecentWindow{2'592'000};
 // Up to this many tags an item's repeated tags are found by comparing, without a set.
 constexpr std::size_t kFewTags = 16;
 
-// Names with the number of items that have each: the listed names in their order (repeats kept),
-// then every other name an item has, once, in the order the items first have it.
-class NameCounts {
- public:
-  NameCounts(const std::vector<std::string>& listed, std::size_t expected)
-      : names_(listed.begin(), listed.end()) {
-    counts_.reserve(std::min<std::size_t>(expected, 1024) + listed.size());
-    for (const std::string& name : listed) counts_.try_emplace(name, 0);
-  }
-  void count(std::string_view name) {
-    auto [it, added] = counts_.try_emplace(name, 0);
-    if (added) names_.push_back(name);
-    ++it->second;
-  }
-  // The list of {name, count} under `key`.
-  void write(Json& object, std::string_view key) const {
-    Json array = Json::array();
-    for (std::string_view name : names_) {
-      Json entry = Json::object();
-      entry["name"] = name;
-      entry["count"] = counts_.at(name);
-      array.push_back(std::move(entry));
-    }
-    object[std::string(key)] = std::move(array);
-  }
-
- private:
-  std::vector<std::string_view> names_;
-  std::unordered_map<std::string_view, std::uint64_t> counts_;
-};
-
 std::vector<std::string> names_then_new(const std::vector<std::string>& first,
                                         const std::vector<std::string>& more) {
   std::vector<std::string> out = first;
@@ -59,6 +29,46 @@ std::vector<std::string> names_then_new(const std::vector<std::string>& first,
 }
 
 }  // namespace
+
+// Names with the number of items that have each: the listed names in their order (repeats kept),
+// then every other name an item has, once, in the order the items first have it. The names are
+// its own copies, so counting may go on after the items it counted have changed.
+class NameCounts {
+ public:
+  NameCounts(const std::vector<std::string>& listed, std::size_t expected) : names_(listed) {
+    counts_.reserve(std::min<std::size_t>(expected, 1024) + listed.size());
+    for (const std::string& name : listed) counts_.try_emplace(name, 0);
+  }
+  void count(std::string_view name) {
+    auto it = counts_.find(name);
+    if (it == counts_.end()) {
+      it = counts_.try_emplace(std::string(name), 0).first;
+      names_.emplace_back(name);
+    }
+    ++it->second;
+  }
+  // The list of {name, count} under `key`.
+  void write(Json& object, std::string_view key) const {
+    Json array = Json::array();
+    for (const std::string& name : names_) {
+      Json entry = Json::object();
+      entry["name"] = name;
+      entry["count"] = counts_.find(name)->second;
+      array.push_back(std::move(entry));
+    }
+    object[std::string(key)] = std::move(array);
+  }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, std::uint64_t, NameHash, std::equal_to<>> counts_;
+};
 
 DirSize measure_dir(const std::filesystem::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,49 +114,64 @@ std::vector<std::string> all_tag_names(const LibraryData& library) {
   return names_then_new(library.collections.tags, item_tags);
 }
 
-Json library_info_json(const LibraryData& library, const MediaFigures& media,
-                       std::string_view version, std::string_view pictures_dir) {
-  std::uint64_t favorites = 0, recent = 0;
-  const Timestamp cutoff = now_utc() - kRecentWindow;
-  NameCounts folders(library.collections.folders, library.items.size());
-  NameCounts tags(library.collections.tags, library.items.size());
-  for (const Item& item : library.items) {
-    if (item.favorite) ++favorites;
-    if (is_recent_failure(item, cutoff)) ++recent;
-    folders.count(item.collection);
-    // An item counts once per tag name, however often it carries it.
-    if (item.tags.size() <= kFewTags) {
-      for (auto tag = item.tags.begin(); tag != item.tags.end(); ++tag) {
-        if (std::find(item.tags.begin(), tag, *tag) == tag) tags.count(*tag);
-      }
-      continue;
+LibraryCounts::LibraryCounts(const LibraryData& library)
+    : path_(path_text(library.library_dir)),
+      cutoff_(now_utc() - kRecentWindow),
+      folders_(std::make_unique<NameCounts>(library.collections.folders, library.items.size())),
+      tags_(std::make_unique<NameCounts>(library.collections.tags, library.items.size())) {}
+
+LibraryCounts::LibraryCounts(LibraryCounts&&) noexcept = default;
+LibraryCounts& LibraryCounts::operator=(LibraryCounts&&) noexcept = default;
+LibraryCounts::~LibraryCounts() = default;
+
+void LibraryCounts::add(const Item& item) {
+  ++items_;
+  if (item.favorite) ++favorites_;
+  if (is_recent_failure(item, cutoff_)) ++recent_;
+  folders_->count(item.collection);
+  // An item counts once per tag name, however often it carries it.
+  if (item.tags.size() <= kFewTags) {
+    for (auto tag = item.tags.begin(); tag != item.tags.end(); ++tag) {
+      if (std::find(item.tags.begin(), tag, *tag) == tag) tags_->count(*tag);
     }
-    std::unordered_set<std::string_view> seen;
-    for (const std::string& tag : item.tags) {
-      if (seen.insert(tag).second) tags.count(tag);
-    }
+    return;
   }
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& tag : item.tags) {
+    if (seen.insert(tag).second) tags_->count(tag);
+  }
+}
+
+Json library_info_json(const LibraryCounts& counts, const MediaFigures& media,
+                       std::string_view version, std::string_view pictures_dir) {
   const std::uint64_t image_bytes = media.image_bytes, live_bytes = media.live_bytes;
   const std::uint64_t stored =
       image_bytes + live_bytes < image_bytes ? UINT64_MAX : image_bytes + live_bytes;
   const std::uint64_t other = media.media_bytes > stored ? media.media_bytes - stored : 0;
 
   Json info = Json::object();
-  info["path"] = path_text(library.library_dir);
-  info["itemCount"] = static_cast<std::uint64_t>(library.items.size());
-  info["favoriteCount"] = favorites;
+  info["path"] = counts.path_;
+  info["itemCount"] = counts.items_;
+  info["favoriteCount"] = counts.favorites_;
   info["mediaBytes"] = media.media_bytes;
   info["storageImageBytes"] = image_bytes;
   info["storageLiveBytes"] = live_bytes;
   info["storageOtherBytes"] = other;
   info["fileCount"] = media.file_count;
-  info["recentFailures"] = recent;
-  folders.write(info, "folders");
-  tags.write(info, "tags");
+  info["recentFailures"] = counts.recent_;
+  counts.folders_->write(info, "folders");
+  counts.tags_->write(info, "tags");
   info["version"] = std::string(version);
   info["icloudAvailable"] = false;
   info["picturesDir"] = std::string(pictures_dir);
   return info;
+}
+
+Json library_info_json(const LibraryData& library, const MediaFigures& media,
+                       std::string_view version, std::string_view pictures_dir) {
+  LibraryCounts counts(library);
+  for (const Item& item : library.items) counts.add(item);
+  return library_info_json(counts, media, version, pictures_dir);
 }
 
 }  // namespace tessary

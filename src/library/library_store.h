@@ -3,6 +3,8 @@
 // to change the library. A change is made under the lock, the files it touches are saved, and when
 // a save fails the change is taken back, so that the library in memory always equals its files and
 // a change answered "failed" never takes effect later. "library-changed" follows every change.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -37,17 +39,31 @@ class LibraryStore {
   void on_changed(Listener listener) { listener_ = std::move(listener); }
 
   // The library under the lock, for reading and copying. Changes go through `change`.
-  Access lock() { return data_.lock(); }
+  Access lock() {
+    const Waiting waiting(waiting_);
+    return data_.lock();
+  }
   // The same without the fatal rule for a poisoned lock (false, without calling f, when poisoned).
   template <class F>
   bool try_with(F&& f) {
+    const Waiting waiting(waiting_);
     return data_.try_with(std::forward<F>(f));
   }
+  // Whether a thread is waiting for the lock (or has just taken it), for one that holds it in
+  // slices to let that thread go first.
+  bool has_waiters() const { return waiting_.load() > 0; }
   void poison_for_test() { data_.poison_for_test(); }
 
   // The media figures kept for `library_info`; read them while holding the lock. Whatever moves or
   // rewrites an item's media folder outside `change` forgets that folder here.
   MediaSizeCache& media_sizes() { return media_sizes_; }
+
+  // A number that moves on with every change of the library: each `change` that changed
+  // something, and each forgetting of media folders (a sync commit and a restore, which change
+  // the library outside `change`, forget the folders they move while holding the lock). A reader
+  // that copies the library in parts, letting go of the lock between them, compares it from one
+  // part to the next.
+  std::uint64_t generation() const { return changes_.load() + media_sizes_.forget_count(); }
 
   // Runs `edit(LibraryData&)` under the lock. The edit returns a `LibraryChange`, or a failure when
   // it changed nothing (then nothing is saved and nothing is sent). The named files are saved;
@@ -59,10 +75,11 @@ class LibraryStore {
   Result<void> change(Edit&& edit) {
     Result<void> saved;
     {
-      auto library = data_.lock();
+      auto library = lock();
       Result<LibraryChange> made = std::forward<Edit>(edit)(*library);
       if (!made) return fail(std::move(made.error()));
       if (!made->changed) return {};
+      ++changes_;
       saved = save_change(*library, *made);
     }
     if (listener_) listener_();
@@ -70,11 +87,25 @@ class LibraryStore {
   }
 
  private:
+  // Counts a thread as waiting from its call until it holds the lock.
+  class Waiting {
+   public:
+    explicit Waiting(std::atomic<int>& count) : count_(count) { ++count_; }
+    ~Waiting() { --count_; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+   private:
+    std::atomic<int>& count_;
+  };
+
   static Result<void> save_change(LibraryData& library, LibraryChange& change);
 
   Guarded<LibraryData> data_;
   Listener listener_;
   MediaSizeCache media_sizes_;
+  std::atomic<std::uint64_t> changes_{0};
+  std::atomic<int> waiting_{0};
 };
 
 // A change that saves items.json and is taken back by restoring the items as they were.

@@ -73,11 +73,13 @@ void add_disk_size(const std::filesystem::path& path, std::uint64_t& counter) {
 }  // namespace
 
 void MediaSizeCache::forget(std::string_view id) {
+  ++forgets_;
   std::lock_guard lock(forgotten_mutex_);
   if (!forget_all_) forgotten_.emplace_back(id);
 }
 
 void MediaSizeCache::forget_all() {
+  ++forgets_;
   std::lock_guard lock(forgotten_mutex_);
   forget_all_ = true;
   forgotten_.clear();

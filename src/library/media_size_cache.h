@@ -9,6 +9,7 @@
 // changed behind the program's back shows at the next of these, or at the next start.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,8 @@ class MediaSizeCache {
   void forget(std::string_view id);
   // Every entry is walked again at the next call. Safe from any thread.
   void forget_all();
+  // How many times anything was forgotten; it only grows.
+  std::uint64_t forget_count() const { return forgets_.load(); }
   // `forget` for every key of the map (the item ids it is keyed by).
   template <class ById>
   void forget_each(const ById& by_id) {
@@ -95,6 +98,7 @@ class MediaSizeCache {
   MediaFigures kept_base_;
   std::vector<DiskFile> disk_files_;
 
+  std::atomic<std::uint64_t> forgets_{0};
   std::mutex forgotten_mutex_;
   std::vector<std::string> forgotten_;
   bool forget_all_ = false;
