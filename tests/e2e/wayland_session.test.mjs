@@ -1,8 +1,9 @@
 // Tessary on a Wayland desktop: weston with XWayland, nested in the suite's X server so that it has a
 // seat (a keyboard and a pointer) as a desktop has. With an X display there (DISPLAY and
-// WAYLAND_DISPLAY both set) the program runs on X11 through XWayland: its windows are X11 windows and
-// the clipboard watcher sees other X programs' copies, and the pet opens at its saved place. With Wayland alone it starts, its page
-// works, and each facility that needs X11 says so on standard error, with no GTK critical.
+// WAYLAND_DISPLAY both set) the program runs on X11 through XWayland: its windows are X11 windows,
+// the pet opens at its saved place, and the clipboard watcher sees other X programs' copies. With
+// Wayland alone it starts, its page works, and each facility that needs X11 says so on standard
+// error, with no GTK critical.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
