@@ -194,6 +194,9 @@ test("the file dialogs open in the home folder, then where that kind of file was
   // A save dialog given only a file name.
   assert.equal(await useDialog(session, "plugin:dialog|save", { defaultPath: "tessary-export.zip", filters: zips.filters }, ["Return"]), join(home.home, "tessary-export.zip"));
   assert.equal(await useDialog(session, "plugin:dialog|open", { directory: true, multiple: false }, ["ctrl+l", `:${sub}/`, "Return"]), sub);
+  // A path typed through a folder that does not exist, then typed anew.
+  const missing = ["ctrl+l", `:${join(home.home, "nothere")}/`, ":probe-of-a-zip", "ctrl+a", `:${join(home.home, "probe.zip")}`, "Return"];
+  assert.equal(await useDialog(session, "plugin:dialog|open", zips, missing), join(home.home, "probe.zip"));
   await sleep(500);
   assert.equal(stderrOf(home), "");
 });
