@@ -14,7 +14,7 @@ packages=(
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring at-spi2-core xclip xdotool x11-utils weston xwayland
+  xvfb xauth dbus dbus-x11 gnome-keyring at-spi2-core xclip xdotool x11-utils weston xwayland trayer
   iproute2 util-linux ca-certificates curl strace
   python3 python3-bs4 python3-soupsieve
   apache2 apache2-utils rclone unzip zip

@@ -1,19 +1,22 @@
 // The main window on an X desktop as a user meets it in the first minutes: real pointer clicks
-// (xdotool) on the window's drag areas and its page, and a standard error that stays empty through a
-// first start and the file dialogs.
+// (xdotool) on the window's drag areas and its page, the tray icon on a tray that takes only XEmbed
+// icons, and a standard error that stays empty through a first start, the tray and the file
+// dialogs.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { Session, makeHome, waitFor } from "./webdriver.mjs";
+import { Session, exitCode, makeHome, waitFor } from "./webdriver.mjs";
 
 const quiet = { petEnabled: false, trayEnabled: false, hotkeyEnabled: false };
 const x = (cmd, ...args) => execFileSync(cmd, args, { encoding: "utf8" });
 
 const sessions = [];
+let tray; // an XEmbed tray (trayer), while a test runs one
 after(async () => {
+  tray?.kill();
   for (const s of sessions) {
     // With the pet on, closing the main window only hides it: the program ends by quit_app.
     await s.invoke("quit_app").catch(() => {});
@@ -79,6 +82,43 @@ test("a 0 ms click on the header's empty part leaves the window in place and the
     { what: `the page ${entry.value.page}`, timeout: 5000 },
   );
   assert.deepEqual(geometry(id), start, "the window did not move");
+});
+
+// The program's window that the tray has taken in (its parent is not the root window), or null.
+function embeddedTrayIcon() {
+  let ids = [];
+  try {
+    ids = x("xdotool", "search", "--onlyvisible", "--name", "^Tessary$").trim().split("\n");
+  } catch {
+    return null; // none yet
+  }
+  return ids.find((id) => !/Parent window id: \S+ \(the root window\)/.test(x("xwininfo", "-children", "-id", id))) ?? null;
+}
+
+test("on a tray that takes only XEmbed icons the icon shows, its menu works, and nothing is written to standard error", { timeout: 120000 }, async () => {
+  tray = spawn("trayer", ["--edge", "bottom", "--height", "24"], { stdio: "ignore" });
+  try {
+    await waitFor(() => x("xdotool", "search", "--onlyvisible", "--class", "trayer").trim(), { what: "the tray" });
+    const home = homeWithStderr({ settings: { ...quiet, trayEnabled: true } });
+    await open(home);
+    // With no StatusNotifier host on the session bus, the icon goes to the XEmbed tray.
+    const icon = await waitFor(embeddedTrayIcon, { what: "the icon in the tray" });
+    await waitFor(() => /Map State:\s+IsViewable/.test(x("xwininfo", "-id", icon)), { what: "the icon shown" });
+    await sleep(1500);
+    assert.equal(stderrOf(home), "");
+
+    // Its menu: a click opens it, and its last entry ("退出") ends the program.
+    const at = geometry(icon);
+    x("xdotool", "mousemove", String(at.x + 8), String(at.y + 8), "click", "1");
+    await sleep(800);
+    x("xdotool", "key", "--delay", "100", "Up", "Return");
+    await waitFor(() => exitCode(home) !== null, { what: "the program to end by the tray menu" });
+    assert.equal(exitCode(home), 0);
+    assert.equal(stderrOf(home), "");
+  } finally {
+    tray.kill();
+    tray = null;
+  }
 });
 
 test("a first start with no library folder writes nothing to standard error", { timeout: 90000 }, async () => {
@@ -154,6 +194,9 @@ test("the file dialogs open in the home folder, then where that kind of file was
   // A save dialog given only a file name.
   assert.equal(await useDialog(session, "plugin:dialog|save", { defaultPath: "tessary-export.zip", filters: zips.filters }, ["Return"]), join(home.home, "tessary-export.zip"));
   assert.equal(await useDialog(session, "plugin:dialog|open", { directory: true, multiple: false }, ["ctrl+l", `:${sub}/`, "Return"]), sub);
+  // A path typed through a folder that does not exist, then typed anew.
+  const missing = ["ctrl+l", `:${join(home.home, "nothere")}/`, ":probe-of-a-zip", "ctrl+a", `:${join(home.home, "probe.zip")}`, "Return"];
+  assert.equal(await useDialog(session, "plugin:dialog|open", zips, missing), join(home.home, "probe.zip"));
   await sleep(500);
   assert.equal(stderrOf(home), "");
 });

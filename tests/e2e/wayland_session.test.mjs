@@ -1,8 +1,9 @@
 // Tessary on a Wayland desktop: weston with XWayland, nested in the suite's X server so that it has a
 // seat (a keyboard and a pointer) as a desktop has. With an X display there (DISPLAY and
-// WAYLAND_DISPLAY both set) the program runs on X11 through XWayland: its windows are X11 windows and
-// the clipboard watcher sees other X programs' copies. With Wayland alone it starts, its page
-// works, and each facility that needs X11 says so on standard error, with no GTK critical.
+// WAYLAND_DISPLAY both set) the program runs on X11 through XWayland: its windows are X11 windows,
+// the pet opens at its saved place, and the clipboard watcher sees other X programs' copies. With
+// Wayland alone it starts, its page works, and each facility that needs X11 says so on standard
+// error, with no GTK critical.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -57,12 +58,25 @@ async function quit(session, home) {
 
 const onXWayland = (...args) => execFileSync("xdotool", args, { encoding: "utf8", env: { ...process.env, DISPLAY: xwayland } });
 
-test("with an X display beside Wayland the windows are X11 windows and other X programs' links are captured", { skip, timeout: 120000 }, async () => {
+// Where a window stands on the XWayland screen: weston moves the X window with its surface.
+function placeOnXWayland(id) {
+  const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8", env: { ...process.env, DISPLAY: xwayland } });
+  const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
+  return { x: field("Absolute upper-left X"), y: field("Absolute upper-left Y") };
+}
+
+test("with an X display beside Wayland the windows are X11 windows, the pet opens where it was left, and other X programs' links are captured", { skip, timeout: 120000 }, async () => {
   const home = desktopHome({ petEnabled: true, trayEnabled: false, hotkeyEnabled: false, clipboardMode: "automatic" });
+  const saved = { x: 437, y: 291 };
+  writeFileSync(join(home.dataHome, "com.tolvereen.tessary.desktop", "pet-position.json"), JSON.stringify(saved));
   const session = await Session.open({ home, env: { WAYLAND_DISPLAY: socket, DISPLAY: xwayland } });
   try {
     await waitFor(() => onXWayland("search", "--onlyvisible", "--name", "^Tessary$").trim(), { what: "the main window on XWayland" });
-    await waitFor(() => onXWayland("search", "--onlyvisible", "--name", "^Tessary Pet$").trim(), { what: "the pet window on XWayland" });
+    const pet = await waitFor(() => onXWayland("search", "--onlyvisible", "--name", "^Tessary Pet$").trim(), { what: "the pet window on XWayland" });
+    // Weston shows the window a moment after XWayland maps it, and only then moves the X window.
+    const place = () => placeOnXWayland(pet);
+    await waitFor(() => place().x === saved.x && place().y === saved.y, { what: `the pet at its saved place, ${JSON.stringify(saved)}`, timeout: 5000 }).catch(() => {});
+    assert.deepEqual(place(), saved, "the pet opens at its saved place");
 
     const link = "https://x.com/wayland/status/4242";
     clipboard = xClipboard({ ...process.env, DISPLAY: xwayland });

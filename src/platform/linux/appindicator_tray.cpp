@@ -18,9 +18,72 @@ struct AppIndicatorTray::Icon {
   GtkWidget* menu = nullptr;
   std::string icon_file;  // the PNG the indicator shows now
   std::function<void(const std::string&)> on_menu_event;
+  // The icon on a tray that takes only XEmbed icons (no StatusNotifier host), while there is one.
+  GtkStatusIcon* status_icon = nullptr;
 };
 
 namespace {
+
+constexpr char kIconKey[] = "tessary-tray-icon";
+
+// An indicator with a stand-in icon of its own for trays without a StatusNotifier host (XEmbed
+// only). A GtkStatusIcon is shown as it is made, and GTK hides it and makes a new X window for it
+// when it is renamed (as the library's own stand-in does) or hidden; a configure request still
+// pending for the old window then counts against the new one, so GDK thaws the new window's updates
+// once more than it froze them (a gdk_window_thaw_toplevel_updates critical once the tray maps
+// it). This stand-in is made and kept as it is: it is neither renamed (its X window keeps the
+// program's class) nor hidden at its start.
+struct TessaryIndicator {
+  AppIndicator parent;
+};
+struct TessaryIndicatorClass {
+  AppIndicatorClass parent_class;
+};
+G_DEFINE_TYPE(TessaryIndicator, tessary_indicator, APP_INDICATOR_TYPE)
+
+AppIndicatorTray::Icon* icon_of(AppIndicator* indicator) {
+  return static_cast<AppIndicatorTray::Icon*>(g_object_get_data(G_OBJECT(indicator), kIconKey));
+}
+
+// GtkStatusIcon is the only XEmbed tray icon GTK 3 has; it is deprecated with that protocol.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+void show_stand_in(AppIndicatorTray::Icon* icon) {
+  gtk_status_icon_set_visible(
+      icon->status_icon, app_indicator_get_status(icon->indicator) != APP_INDICATOR_STATUS_PASSIVE);
+}
+
+void pop_up_menu(AppIndicatorTray::Icon* icon) {
+  if (icon->menu) gtk_menu_popup_at_pointer(GTK_MENU(icon->menu), nullptr);
+}
+
+GtkStatusIcon* make_stand_in(AppIndicator* indicator) {
+  AppIndicatorTray::Icon* icon = icon_of(indicator);
+  if (!icon) return nullptr;
+  GtkStatusIcon* status = gtk_status_icon_new();
+  gtk_status_icon_set_title(status, app_indicator_get_title(indicator));
+  gtk_status_icon_set_from_file(status, icon->icon_file.c_str());
+  g_signal_connect_swapped(status, "activate", G_CALLBACK(pop_up_menu), icon);
+  g_signal_connect_swapped(status, "popup-menu", G_CALLBACK(pop_up_menu), icon);
+  icon->status_icon = status;
+  show_stand_in(icon);
+  return status;
+}
+
+void drop_stand_in(AppIndicator* indicator, GtkStatusIcon* status) {
+  if (AppIndicatorTray::Icon* icon = icon_of(indicator)) icon->status_icon = nullptr;
+  gtk_status_icon_set_visible(status, FALSE);
+  g_object_unref(status);
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+void tessary_indicator_init(TessaryIndicator*) {}
+
+void tessary_indicator_class_init(TessaryIndicatorClass* klass) {
+  klass->parent_class.fallback = make_stand_in;
+  klass->parent_class.unfallback = drop_stand_in;
+}
 
 // The data of one menu item: its icon and its id.
 struct ItemData {
@@ -115,10 +178,11 @@ Result<void> AppIndicatorTray::create(const TraySpec& spec) {
   icon->on_menu_event = spec.on_menu_event;
   icon->icon_file = file;
   const std::string indicator_id = application_id_ + "-" + spec.id;
-  icon->indicator =
-      app_indicator_new_with_path(indicator_id.c_str(), file_stem(file).c_str(),
-                                  APP_INDICATOR_CATEGORY_APPLICATION_STATUS, folder->c_str());
+  icon->indicator = APP_INDICATOR(g_object_new(
+      tessary_indicator_get_type(), "id", indicator_id.c_str(), "category", "ApplicationStatus",
+      "icon-name", file_stem(file).c_str(), "icon-theme-path", folder->c_str(), nullptr));
   if (!icon->indicator) return fail("cannot create the tray icon");
+  g_object_set_data(G_OBJECT(icon->indicator), kIconKey, icon.get());
   app_indicator_set_title(icon->indicator, spec.tooltip.c_str());
   icon->menu = build_menu(icon.get(), spec.menu);
   app_indicator_set_menu(icon->indicator, GTK_MENU(icon->menu));
@@ -151,6 +215,7 @@ Result<void> AppIndicatorTray::set_visible(const std::string& id, bool visible) 
   if (!icon) return fail("tray icon not found: " + id);
   app_indicator_set_status(icon->indicator,
                            visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+  if (icon->status_icon) show_stand_in(icon);
   return {};
 }
 
@@ -163,6 +228,11 @@ Result<void> AppIndicatorTray::set_icon(const std::string& id, const RgbaImage& 
   const std::string file = *folder + "/" + id + "-" + std::to_string(++icon_serial_) + ".png";
   if (auto written = write_png(image, file); !written) return written;
   app_indicator_set_icon_full(icon->indicator, file_stem(file).c_str(), "Tessary");
+  if (icon->status_icon) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_status_icon_set_from_file(icon->status_icon, file.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
   std::error_code ignored;
   std::filesystem::remove(icon->icon_file, ignored);
   icon->icon_file = file;

@@ -1,7 +1,8 @@
 #pragma once
 // Tray icons on libayatana-appindicator3: the menu is a GtkMenu whose items report their ids on
 // the main thread; the icon is written as a PNG file into a private folder, which the indicator
-// reads as its icon theme path. Without a session bus the library only warns and shows nothing.
+// reads as its icon theme path. On a tray with no StatusNotifier host (XEmbed only) the icon is a
+// GtkStatusIcon of this file's own. Without a session bus the library only warns and shows nothing.
 #include <gtk/gtk.h>
 
 #include <map>

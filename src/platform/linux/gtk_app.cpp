@@ -348,6 +348,21 @@ bool on_x11(GtkWidget* widget) {
   return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget));
 }
 
+// GTK creates a toplevel's X window at 0,0 and asks the window manager for its place when it maps
+// it. Some window managers take that place from where the X window stands when it asks to be mapped
+// and ignore the request's (weston's under XWayland: its shell then picks a place of its own). So
+// the X window is put there before it is first mapped, out of the window manager's hands for that
+// moment (an override-redirect window moves without asking; a window manager never sees the flag
+// of a window not mapped).
+void place_before_mapping(GtkWindow* window, int x, int y) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  gtk_widget_realize(widget);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  gdk_window_set_override_redirect(surface, TRUE);
+  gdk_window_move(surface, x, y);
+  gdk_window_set_override_redirect(surface, FALSE);
+}
+
 // Marks a window the user cannot resize.
 constexpr char kFixedSize[] = "tessary-fixed-size";
 
@@ -661,6 +676,7 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
   w->start_uri = std::string(kPageOrigin) + "/" + spec.page;
   webkit_web_view_load_uri(w->view, w->start_uri.c_str());
   gtk_widget_show(GTK_WIDGET(w->view));
+  if (spec.x && spec.y && on_x11(window)) place_before_mapping(w->window, *spec.x, *spec.y);
   if (spec.visible) gtk_widget_show(window);
   windows_[spec.label] = std::move(w);
   return {};

@@ -53,6 +53,35 @@ void set_start_folder(GtkFileChooser* chooser, const std::string& path, bool sav
   if (saving && p.has_filename()) gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
 }
 
+// GTK 3's file chooser turns its location entry's inline completion on when a typed folder fails
+// to load (one that does not exist), with no list to complete from; every character typed after
+// that makes the completion look for a common prefix in no list, and GTK logs a
+// gtk_tree_model_get_iter_first critical for each. Inline completion with no list completes
+// nothing, so it is turned off just before such an entry takes a character (the chooser turns it
+// on again once a folder loads).
+gboolean no_inline_completion_without_list(GSignalInvocationHint*, guint n_values,
+                                           const GValue* values, gpointer) {
+  if (n_values == 0 || !G_VALUE_HOLDS_OBJECT(&values[0])) return TRUE;
+  auto* instance = static_cast<GObject*>(g_value_get_object(&values[0]));
+  if (!GTK_IS_ENTRY(instance)) return TRUE;
+  GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(instance));
+  if (completion && gtk_entry_completion_get_inline_completion(completion) &&
+      !gtk_entry_completion_get_model(completion)) {
+    gtk_entry_completion_set_inline_completion(completion, FALSE);
+  }
+  return TRUE;  // stay installed
+}
+
+void guard_typed_locations() {
+  static const bool installed = [] {
+    g_type_class_unref(g_type_class_ref(GTK_TYPE_ENTRY));
+    const guint insert_text = g_signal_lookup("insert-text", GTK_TYPE_EDITABLE);
+    g_signal_add_emission_hook(insert_text, 0, no_inline_completion_without_list, nullptr, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
+
 // The folder a chosen path was taken from.
 std::string folder_of(const std::string& chosen) {
   return std::filesystem::path(chosen).parent_path().string();
@@ -62,6 +91,7 @@ std::string folder_of(const std::string& chosen) {
 
 std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
                                           const OpenDialogOptions& o) {
+  guard_typed_locations();
   GtkFileChooserAction action =
       o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog =
