@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace tessary::platform {
@@ -64,6 +70,77 @@ TEST_F(GtkClipboardTest, AStuckMainThreadMakesTheReadFail) {
   // The unanswered request is answered later, once the loop runs again; nothing is left behind.
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
+}
+
+// A clipboard owner that has taken the clipboard and then stops answering (a hung program): xclip,
+// stopped once it owns the clipboard.
+struct SilentOwner {
+  GPid pid = 0;
+  explicit SilentOwner(const std::string& text) {
+    const char* argv[] = {"xclip", "-quiet", "-selection", "clipboard", nullptr};
+    gint input = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                           G_SPAWN_STDERR_TO_DEV_NULL),
+                                  nullptr, nullptr, &pid, &input, nullptr, nullptr, nullptr)) {
+      pid = 0;
+      return;
+    }
+    (void)!write(input, text.data(), text.size());
+    close(input);
+  }
+  ~SilentOwner() {
+    if (pid == 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+TEST_F(GtkClipboardTest, AnOwnerThatDoesNotAnswerLeavesTheMainLoopFree) {
+  ASSERT_TRUE(g_main_context_acquire(nullptr));
+  SilentOwner owner("held by a program that stops answering");
+  if (owner.pid == 0) GTEST_SKIP() << "no xclip";
+  bool owned = false;
+  for (int i = 0; i < 100 && !owned; ++i) {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    owned = text && std::string(text) == "held by a program that stops answering";
+    g_free(text);
+    if (!owned) g_usleep(50000);
+  }
+  ASSERT_TRUE(owned);
+  kill(owner.pid, SIGSTOP);
+
+  // Another thread reads (and gives up); meanwhile the main loop is asked to end after 2 s. The
+  // loop never runs nested inside the read, and it ends when asked.
+  GtkTextClipboard clipboard(std::chrono::milliseconds(200));
+  Result<std::optional<std::string>> got = std::optional<std::string>();
+  std::thread reader([&] { got = clipboard.read_text(); });
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  int deepest = 0;
+  guint probe = g_timeout_add(
+      50,
+      [](gpointer p) -> gboolean {
+        int& deepest = *static_cast<int*>(p);
+        deepest = std::max(deepest, g_main_depth());
+        return G_SOURCE_CONTINUE;
+      },
+      &deepest);
+  g_timeout_add(
+      2000,
+      [](gpointer l) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(l));
+        return G_SOURCE_REMOVE;
+      },
+      loop);
+  const auto start = std::chrono::steady_clock::now();
+  g_main_loop_run(loop);
+  const auto took = std::chrono::steady_clock::now() - start;
+  g_source_remove(probe);
+  g_main_loop_unref(loop);
+  reader.join();
+  EXPECT_FALSE(got);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_LT(took, std::chrono::seconds(20));
+  g_main_context_release(nullptr);
 }
 
 }  // namespace
