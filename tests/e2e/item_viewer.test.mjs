@@ -266,24 +266,44 @@ test("the video seeks to 7 s through the media server", { timeout: 90000 }, asyn
   await closeViewer();
 });
 
+// The Live Photo's video as the page saw it: each media event of the viewer's video, kept as it
+// happens. A 1.5 s clip can start and end between two looks from the test on a busy machine.
+const recordLiveVideo = `window.__live = [];
+  for (const name of ["playing", "pause", "ended", "error", "emptied", "stalled", "waiting"])
+    document.addEventListener(name, (event) => {
+      const video = event.target;
+      if (!(video instanceof HTMLVideoElement) || !video.closest(".viewer-media")) return;
+      window.__live.push({ event: name, at: video.currentTime, duration: video.duration, muted: video.muted,
+        poster: video.poster, src: video.currentSrc, toggleOn: document.querySelector(".live-toggle")?.classList.contains("on") });
+    }, true);
+  return true;`;
+const liveState = `const v = document.querySelector(".viewer-media video");
+  return JSON.stringify({ events: window.__live, video: v && { at: v.currentTime, duration: v.duration, paused: v.paused,
+    ended: v.ended, readyState: v.readyState, networkState: v.networkState, error: v.error?.code ?? null } });`;
+
 test("the Live Photo plays on hover and returns to the still", { timeout: 60000 }, async () => {
   await openViewer(ids.live);
   assert.equal(await value(`return document.querySelector(".viewer-media video");`), null);
   assert.match(await value(`return document.querySelector(".viewer-media img").src;`), /live\.png$/);
+  await value(recordLiveVideo);
   await pointerOver(".live-toggle");
-  const playing = await waitFor(
-    () =>
-      value(`const v = document.querySelector(".viewer-media video");
-             return v && v.currentTime > 0 ? { muted: v.muted, poster: v.poster, src: v.currentSrc } : null;`),
-    { what: "the live video to play" },
-  );
+  const liveEvent = (name) => value(`return window.__live.find((e) => e.event === args[0]) ?? null;`, name);
+  const waitLive = (check, what) =>
+    waitFor(check, { what }).catch(async (e) => {
+      throw new Error(`${e.message}; the video: ${await value(liveState)}`);
+    });
+  const playing = await waitLive(() => liveEvent("playing"), "the live video to play");
   assert.equal(playing.muted, true);
   assert.match(playing.poster, /live\.png$/);
   assert.match(playing.src, /live\.mov$/);
-  assert.ok(await value(`return document.querySelector(".live-toggle").classList.contains("on");`));
+  assert.equal(playing.toggleOn, true);
   // Moving away does not stop it; its end brings the still back.
   await pointerTo(5, 5);
-  await waitFor(() => value(`return !document.querySelector(".viewer-media video");`), { what: "the video's end" });
+  const ended = await waitLive(() => liveEvent("ended"), "the video's end");
+  assert.ok(Math.abs(ended.at - ended.duration) < 0.1, JSON.stringify(ended));
+  const stops = await value(`return window.__live.filter((e) => e.event === "pause" && e.duration - e.at > 0.1);`);
+  assert.deepEqual(stops, [], "paused before its end");
+  await waitLive(() => value(`return !document.querySelector(".viewer-media video");`), "the still after the video's end");
   assert.match(await value(`return document.querySelector(".viewer-media img").src;`), /live\.png$/);
   assert.equal(await value(`return document.querySelector(".live-toggle").classList.contains("on");`), false);
   await closeViewer();

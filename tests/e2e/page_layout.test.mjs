@@ -126,18 +126,20 @@ test("every card of every chip lies in the scrollable content and opens the view
       );
       if (misplaced.length > 0) faults.push(`${where}: ${misplaced.length} of ${expected} cards out of reach`);
       // A real click on each card of the short lists, and on a spread of the long one, opens the
-      // viewer on that item.
+      // viewer on that item. The viewer's code may still be on its way at the first open, and a
+      // busy machine takes seconds to draw it: the wait is the suite's usual one.
       const ids = await value(session, `return [...document.querySelectorAll(".card")].map((c) => c.dataset.id);`);
       const step = ids.length > 20 ? 37 : 1;
       for (let i = 0; i < ids.length; i += step) {
         const card = await find(`.card[data-id="${ids[i]}"] .card-body h3`);
         const clicked = await session.cmd("POST", `/element/${card}/click`, {}).then(
-          () => waitFor(() => value(session, `return document.querySelector(".viewer") !== null;`), { timeout: 3000 }),
+          () =>
+            waitFor(() => value(session, `return document.querySelector(\`.viewer[data-id="\${args[0]}"]\`) !== null;`, ids[i]), {
+              what: "the viewer on that item",
+            }),
         ).catch((e) => e);
-        if (clicked instanceof Error) {
-          faults.push(`${where}: card ${i} does not open: ${clicked.message.slice(0, 80)}`);
-          continue;
-        }
+        if (clicked instanceof Error) faults.push(`${where}: card ${i} does not open: ${clicked.message.slice(0, 300)}`);
+        // Closed whether or not it opened in time, so that a late viewer does not cover the next card.
         await session.press(["\uE00C"]);
         await waitFor(() => value(session, `return document.querySelector(".viewer") === null;`), { what: "the viewer to close" });
       }

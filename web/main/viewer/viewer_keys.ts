@@ -1,5 +1,5 @@
 // The viewer's window keys: Escape, the left and right arrows for media, up and down for items.
-import { useEffect, useRef } from "react";
+import { useLayoutEffect, useRef } from "react";
 
 export type KeyAction = "escape" | "previous-media" | "next-media" | "previous-item" | "next-item";
 
@@ -19,11 +19,16 @@ export function key_action(key: string, target: EventTarget | null): KeyAction |
   return actions[key] ?? null;
 }
 
-/** Listens on the whole window while mounted; the key's default action is left alone. */
+/**
+ * Listens on the whole window while mounted; the key's default action is left alone. The listener
+ * is in place when the viewer is drawn: a viewer whose code came in late is drawn outside an input
+ * event, and an ordinary effect would run only after the paint, leaving keys pressed on the drawn
+ * viewer unheard.
+ */
 export function use_viewer_keys(on_action: (action: KeyAction) => void): void {
   const latest = useRef(on_action);
   latest.current = on_action;
-  useEffect(() => {
+  useLayoutEffect(() => {
     const press = (event: KeyboardEvent) => {
       const action = key_action(event.key, event.target);
       if (action) latest.current(action);
