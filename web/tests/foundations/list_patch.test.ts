@@ -2,28 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Item } from "../../main/api/library_types";
 import { KeyedList, apply_patch, diff_lists, list_keys } from "../../main/api/list_patch";
 import { ListReader, first_run, later_run, type ReaderMessage } from "../../main/api/list_reader";
-
-function item(id: string, more: Partial<Item> = {}): Item {
-  return {
-    id,
-    url: "",
-    title: id,
-    text: "",
-    sourceName: "",
-    author: null,
-    createdAt: "2024-01-01T00:00:00Z",
-    status: "ready",
-    error: null,
-    assets: [],
-    collection: "收件箱",
-    tags: [],
-    favorite: false,
-    likeCount: null,
-    commentCount: null,
-    libraryDir: "/lib",
-    ...more,
-  };
-}
+import { make_item as item } from "../views/fixtures";
 
 // Each new list is parsed anew: equal items are equal values, never the same objects.
 const copy = (items: Item[]): Item[] => JSON.parse(JSON.stringify(items));
