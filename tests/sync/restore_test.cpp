@@ -120,6 +120,14 @@ long peak_resident_kib() {
   return usage.ru_maxrss;
 }
 
+// AddressSanitizer holds freed memory back in quarantine, so there the peak tells nothing of what
+// the scan keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakShowsWhatIsKept = false;
+#else
+constexpr bool kPeakShowsWhatIsKept = true;
+#endif
+
 TEST(LatestWebDavBackup, ALongListingIsScannedAsItArrivesNotKept) {
   expect_in_fresh_process([] {
     ScriptServer server(backup_fixture_script("oversized_webdav.py"));
@@ -130,7 +138,9 @@ TEST(LatestWebDavBackup, ALongListingIsScannedAsItArrivesNotKept) {
     // 40 MiB of listing, the newest name at its very end.
     auto got = download_latest_webdav_backup(
         **client, WebDavConfig{server.url("/long-backups/dav"), "ann", "pw"}, dir / "download.zip");
-    EXPECT_LT(peak_resident_kib() - before, 16 * 1024);
+    if (kPeakShowsWhatIsKept) {
+      EXPECT_LT(peak_resident_kib() - before, 16 * 1024);
+    }
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(read_file_text(dir / "download.zip"),
               "/long-backups/dav/TessaryDesktopBackup/tessary-desktop-backup-20240102-030405.zip");
