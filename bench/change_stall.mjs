@@ -178,10 +178,13 @@ for (const size of sizes) {
     const rs = results[n];
     const f = (key) => `${median(rs.map((r) => r[key] ?? NaN)).toFixed(0)} ms`;
     const ratio = (a, b) => median(rs.map((r) => r[a] / r[b])).toFixed(2);
-    console.log(
-      `  ${binary}: page's longest stall ${f("longest")}, busy ${f("busy")}; ` +
+    const change = process.env.READY_ONLY
+      ? ""
+      : `page's longest stall ${f("longest")}, busy ${f("busy")}; ` +
         `slowest command meanwhile ${f("slowestAnswer")}; list read after ${f("fetched")}, ` +
-        `change shown after ${f("shown")}; ` +
+        `change shown after ${f("shown")}; `;
+    console.log(
+      `  ${binary}: ${change}` +
         `ready (first answer after the mark) ${f("ready")} against ${f("emptyReady")} empty (${ratio("ready", "emptyReady")}×); ` +
         `marked ready ${f("marked")} against ${f("emptyMarked")} empty (${ratio("marked", "emptyMarked")}×)`,
     );
