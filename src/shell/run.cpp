@@ -174,7 +174,7 @@ Json bootstrap_settings(platform::AppHandle& app, const AppState* state) {
 // to the running instance); without one, it ends here.
 void take_instance_lock(platform::AppHandle& app) {
   auto app_data = app.paths().app_data_dir();
-  if (!app_data) return;  // setup_app reports it
+  if (!app_data) return;  // prepare_app_data reports it
   auto locked = platform::lock_instance(*app_data);
   if (locked) return;
   if (locked.error().kind == platform::InstanceLockFailure::Held) {
