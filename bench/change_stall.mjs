@@ -9,12 +9,13 @@
 //   - the slowest answer of a command sent meanwhile (`random_item`, every 25 ms: it goes through
 //     the window thread and the library's lock, as an edit does);
 //   - start-up to page ready with the library, beside the same program's start-up with an empty
-//     library.
+//     library: when the page marks itself ready, and when it first answers after that (a busy page
+//     answers late).
 // The change is made once the page has drawn its first list and is quiet. The libraries are
 // library_bench's synthetic ones (written by BM_ListItemsReply into tmp).
 //
 // Usage: DISPLAY=... TESSARY_BINARIES=new:old LIBRARY_BENCH=build/bench/library_bench \
-//        [SIZES=10000,100000] node bench/change_stall.mjs [rounds]
+//        [SIZES=10000,100000] [READY_ONLY=1] node bench/change_stall.mjs [rounds]
 import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -58,17 +59,29 @@ async function launch(binary, size) {
   writeFileSync(home.launcher, `#!/bin/sh\necho "$(date +%s%N)" > "${launchFile}"\nexec "${binary}" "$@"\n`);
   const session = await Session.start({ home });
   await session.cmd("POST", "/timeouts", { script: 240000 });
+  // Each poll also puts a watcher on the page (as bench/startup.mjs does): the time the page marks
+  // itself ready, which the poll that sees the mark can follow late while the page is busy.
   const readyAt = await waitFor(
     async () =>
       (
         await session.run(
-          `return document.readyState === "complete" && document.documentElement.dataset.ready === "1" ? performance.timeOrigin + performance.now() : null;`,
+          `const d = document.documentElement;
+           if (d && !window.__readyWatch) {
+             window.__readyWatch = true;
+             window.__readyAt = d.dataset.ready === "1" ? performance.now() : null;
+             new MutationObserver(() => {
+               if (d.dataset.ready === "1" && window.__readyAt === null) window.__readyAt = performance.now();
+             }).observe(d, { attributes: true, attributeFilter: ["data-ready"] });
+           }
+           if (document.readyState !== "complete" || d.dataset.ready !== "1") return null;
+           const load = performance.getEntriesByType("navigation")[0]?.loadEventEnd ?? 0;
+           return [performance.timeOrigin + performance.now(), performance.timeOrigin + Math.max(load, window.__readyAt ?? performance.now())];`,
         )
       ).value,
     { interval: 5, timeout: 120000, what: "the main page" },
   );
   const launchMs = Number(BigInt(readFileSync(launchFile, "utf8").trim()) / 1000n) / 1000;
-  return { session, ready: readyAt - launchMs };
+  return { session, ready: readyAt[0] - launchMs, marked: readyAt[1] - launchMs };
 }
 
 const change_script = `
@@ -137,14 +150,17 @@ const change_script = `
     long: longAt.map(([t, g]) => [Math.round(t - start), Math.round(g)]),
   };`;
 
+// READY_ONLY=1 measures the start-ups alone.
 async function measure(binary, size) {
   const empty = await launch(binary, 0);
   await empty.session.stop();
   const full = await launch(binary, size);
+  const ready = { ready: full.ready, emptyReady: empty.ready, marked: full.marked, emptyMarked: empty.marked };
   try {
+    if (process.env.READY_ONLY) return ready;
     const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size), size, newest(size));
     if (!r.ok) throw new Error(r.error);
-    return { ...r.value, ready: full.ready, emptyReady: empty.ready };
+    return { ...r.value, ...ready };
   } finally {
     await full.session.stop();
   }
@@ -161,12 +177,16 @@ for (const size of sizes) {
   for (const [n, binary] of binaries.entries()) {
     const rs = results[n];
     const f = (key) => `${median(rs.map((r) => r[key] ?? NaN)).toFixed(0)} ms`;
-    const ratio = median(rs.map((r) => r.ready / r.emptyReady));
-    console.log(
-      `  ${binary}: page's longest stall ${f("longest")}, busy ${f("busy")}; ` +
+    const ratio = (a, b) => median(rs.map((r) => r[a] / r[b])).toFixed(2);
+    const change = process.env.READY_ONLY
+      ? ""
+      : `page's longest stall ${f("longest")}, busy ${f("busy")}; ` +
         `slowest command meanwhile ${f("slowestAnswer")}; list read after ${f("fetched")}, ` +
-        `change shown after ${f("shown")}; ` +
-        `ready ${f("ready")} against ${f("emptyReady")} empty (${ratio.toFixed(2)}×)`,
+        `change shown after ${f("shown")}; `;
+    console.log(
+      `  ${binary}: ${change}` +
+        `ready (first answer after the mark) ${f("ready")} against ${f("emptyReady")} empty (${ratio("ready", "emptyReady")}×); ` +
+        `marked ready ${f("marked")} against ${f("emptyMarked")} empty (${ratio("marked", "emptyMarked")}×)`,
     );
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The one shared application state, created by setup_app and alive until the process ends. It holds
-// the subsystems' state through forward declarations: whoever uses a part includes that part's
-// header.
+// The one shared application state, created at start-up once the library is loaded and alive
+// until the process ends. It holds the subsystems' state through forward declarations: whoever uses
+// a part includes that part's header.
 #include <filesystem>
 #include <memory>
 #include <mutex>

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -173,7 +174,7 @@ Json bootstrap_settings(platform::AppHandle& app, const AppState* state) {
 // to the running instance); without one, it ends here.
 void take_instance_lock(platform::AppHandle& app) {
   auto app_data = app.paths().app_data_dir();
-  if (!app_data) return;  // setup_app reports it
+  if (!app_data) return;  // prepare_app_data reports it
   auto locked = platform::lock_instance(*app_data);
   if (locked) return;
   if (locked.error().kind == platform::InstanceLockFailure::Held) {
@@ -184,17 +185,25 @@ void take_instance_lock(platform::AppHandle& app) {
 }
 
 // The library files that could not be read at start-up, told to the main page as "notice" once it
-// listens to notices.
+// listens to notices (the page may listen already: the library is read while the page comes in).
 void announce_unreadable_files(platform::AppHandle& app, EventListeners& listeners,
                                AppState& state) {
   auto notices = std::make_shared<std::vector<std::string>>(
       unreadable_file_notices(*state.library_store->lock()));
   if (notices->empty()) return;
-  listeners.on_listen([&app, notices](std::string_view label, std::string_view event) {
+  auto tell = [&app, notices](std::string_view label, std::string_view event) {
     if (label != "main" || event != "notice" || notices->empty()) return;
     for (const std::string& notice : *notices) app.events().emit_to("main", "notice", Json(notice));
     notices->clear();
-  });
+  };
+  listeners.on_listen(tell);
+  if (listeners.listening("main", "notice")) tell("main", "notice");
+}
+
+[[noreturn]] void setup_failed(const std::string& error) {
+  std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+               error.c_str());
+  std::exit(1);
 }
 
 }  // namespace
@@ -218,8 +227,13 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
 
   Runtime runtime;
   std::shared_ptr<AppState> state;
+  // The commands that came before the library was loaded; answered in order once it is.
+  std::vector<Invocation> waiting;
   CallLayer calls(app, context.permissions, invoke_key, line.start_urls, [&](Invocation inv) {
-    if (!state) return false;
+    if (!state) {
+      waiting.push_back(std::move(inv));
+      return true;
+    }
     return handle_invoke(CommandContext{app, state, runtime, inv.window_label}, std::move(inv));
   });
   // The one handler of the global shortcut: a press saves the clipboard into the shortcut's target.
@@ -277,14 +291,31 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
         (void)app.windows().set_icon(window.label, *context.default_window_icon);
       }
     }
-    auto ready = setup_app(app, runtime);
-    if (!ready) {
-      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
-                   ready.error().c_str());
-      std::exit(1);
-    }
-    state = *ready;
-    announce_unreadable_files(app, calls.listeners(), *state);
+    auto folders = prepare_app_data(app);
+    if (!folders) setup_failed(folders.error());
+    // The library is read while the web view starts and the page comes in; the commands the page
+    // sends meanwhile wait for it.
+    runtime.spawn([&, folders = *folders] {
+      auto loaded = std::make_shared<std::optional<LoadedAppData>>();
+      try {
+        loaded->emplace(load_app_data(folders));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot load the library: %s\n", e.what());
+      }
+      app.main_loop().post([&, loaded] {
+        if (!*loaded) std::exit(1);
+        auto ready = start_app(app, runtime, std::move(**loaded));
+        if (!ready) setup_failed(ready.error());
+        state = *ready;
+        announce_unreadable_files(app, calls.listeners(), *state);
+        for (Invocation& inv : std::exchange(waiting, {})) {
+          ReplyChannel reply = inv.reply;
+          const std::string name = inv.command;
+          if (!handle_invoke(CommandContext{app, state, runtime, inv.window_label}, std::move(inv)))
+            reply.send(fail(command_not_found(name)));
+        }
+      });
+    });
   };
   // A second start hands its tessary: URLs to this instance and ends.
   auto on_remote_urls = [&](std::vector<std::string> urls) {

@@ -40,33 +40,41 @@ std::shared_ptr<AppState> make_app_state(platform::AppHandle& app, std::filesyst
   return state;
 }
 
-Result<std::shared_ptr<AppState>> setup_app(platform::AppHandle& app, Runtime& runtime) {
+Result<StartFolders> prepare_app_data(platform::AppHandle& app) {
   auto app_data = app.paths().app_data_dir();
   if (!app_data) return fail(app_data.error());
   record_app_data_dir(*app_data);
 
-  const std::filesystem::path rules_path = *app_data / "parser-rules.json";
-  const std::filesystem::path library_dir = *app_data / "Library";
+  StartFolders folders{*app_data / "parser-rules.json", *app_data / "Library"};
 
   // What a write of parser-rules.json stopped half way left behind.
   platform::remove_stale_temporaries(*app_data, {"parser-rules.json"});
   set_items_saved_hook(update_journal_from_library);
   // A restore killed half way: finish it or put the old library back before anything reads it.
-  if (auto recovered = recover_interrupted_restore(library_dir); !recovered) {
+  if (auto recovered = recover_interrupted_restore(folders.library_dir); !recovered) {
     std::fprintf(stderr, "%s\n", recovered.error().c_str());
   }
   // A sync pass killed inside its commit left media moved under the old items.json: put them back
   // (or keep them, once items.json was replaced) before the library is read.
-  if (auto recovered = recover_interrupted_commit(library_dir); !recovered) {
+  if (auto recovered = recover_interrupted_commit(folders.library_dir); !recovered) {
     std::fprintf(stderr, "WebDAV: %s\n", recovered.error().c_str());
   }
-  LibraryData library = load_library(library_dir);
-  Rules rules = merge_builtin_rules(load_user_rules(rules_path));
+  return folders;
+}
 
+LoadedAppData load_app_data(const StartFolders& folders) {
+  LibraryData library = load_library(folders.library_dir);
+  return {folders.rules_path, std::move(library),
+          merge_builtin_rules(load_user_rules(folders.rules_path))};
+}
+
+Result<std::shared_ptr<AppState>> start_app(platform::AppHandle& app, Runtime& runtime,
+                                            LoadedAppData loaded) {
   auto client = HttpClient::create();
   if (!client) return fail("http client: " + client.error());
 
-  auto state = make_app_state(app, rules_path, *client, std::move(library), std::move(rules));
+  auto state = make_app_state(app, std::move(loaded.rules_path), *client,
+                              std::move(loaded.library), std::move(loaded.rules));
   Settings settings = state->library_store->lock()->settings;
 
   const CommandContext capture{app, state, runtime};
