@@ -14,7 +14,17 @@ export type CommandReply = string | StreamedReply;
  * whole text between. */
 export async function replyValue(reply: CommandReply): Promise<unknown> {
   if (typeof reply === "string") return JSON.parse(reply);
+  return (await fetchReply(reply)).json();
+}
+
+/** The reply's JSON text as UTF-8 bytes, for a reader that keeps the text and parses parts of it. */
+export async function replyBytes(reply: CommandReply): Promise<Uint8Array> {
+  if (typeof reply === "string") return new TextEncoder().encode(reply);
+  return new Uint8Array(await (await fetchReply(reply)).arrayBuffer());
+}
+
+async function fetchReply(reply: StreamedReply): Promise<Response> {
   const response = await fetch(reply.stream, { cache: "no-store" });
   if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return response.json();
+  return response;
 }
