@@ -1,7 +1,6 @@
 // What reading a very large comments page costs the program at its peak, in a process of its own.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -9,9 +8,11 @@
 #include "app/secrets.h"
 #include "appearance/fresh_process.h"
 #include "archiving/comment_commands.h"
+#include "common/json.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
 #include "platform/fake/fake_app.h"
+#include "support/peak_memory.h"
 #include "support/site_server.h"
 #include "support/temp_dir.h"
 
@@ -20,34 +21,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
-long peak_resident_kib() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// AddressSanitizer holds freed memory back in quarantine, so there the peak tells nothing of what
-// the reading keeps.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPeakShowsWhatIsKept = false;
-#else
-constexpr bool kPeakShowsWhatIsKept = true;
-#endif
-
 // One comment as the API writes it, about 600 bytes.
 std::string api_comment(std::size_t n) {
   const std::string i = std::to_string(n);
-  return R"({"id":"66)" + std::to_string(5'000'000 + n) +
-         R"(a1b2c3d4","note_id":"6650a0b1000000001e03a1f2","content":"第)" + i +
-         R"(条评论：这张照片拍得真好看，请问是在哪里拍的？[笑哭R] 求地址！","like_count":")" +
-         std::to_string(n % 997) + R"(","liked":false,"time":)" +
-         std::to_string(1716563140000 + n * 1000) +
-         R"(,"ip_location":"上海","status":0,"sub_comment_count":")" + std::to_string(n % 7) +
-         R"(","sub_comment_cursor":"","sub_comment_has_more":false,"at_users":[],)"
-         R"("show_tags":["is_author"],"user":{"userid":"5e1f)" +
-         i + R"(","nickname":"小红薯)" + i +
-         R"(","image":"http://sns-avatar-qc.xhscdn.com/avatar/1040g2jo31)" + i +
-         R"(?imageView2/2/w/120/format/jpg","red_id":"9)" + i + R"("},"sub_comments":[]})";
+  const Json user = {{"userid", "5e1f" + i},
+                     {"nickname", "小红薯" + i},
+                     {"image", "http://sns-avatar-qc.xhscdn.com/avatar/1040g2jo31" + i +
+                                   "?imageView2/2/w/120/format/jpg"},
+                     {"red_id", "9" + i}};
+  return Json{
+      {"id", "66" + std::to_string(5'000'000 + n) + "a1b2c3d4"},
+      {"note_id", "6650a0b1000000001e03a1f2"},
+      {"content", "第" + i + "条评论：这张照片拍得真好看，请问是在哪里拍的？[笑哭R] 求地址！"},
+      {"like_count", std::to_string(n % 997)},
+      {"liked", false},
+      {"time", 1716563140000 + n * 1000},
+      {"ip_location", "上海"},
+      {"status", 0},
+      {"sub_comment_count", std::to_string(n % 7)},
+      {"sub_comment_cursor", ""},
+      {"sub_comment_has_more", false},
+      {"at_users", Json::array()},
+      {"show_tags", {"is_author"}},
+      {"user", user},
+      {"sub_comments", Json::array()}}
+      .dump();
 }
 
 // A page of `count` comments, written as it is sent so that the server holds none of it; the
