@@ -1,6 +1,7 @@
 // A 1 MB comments reply of about 1,900 comments, from the body to the reply JSON the pages get
-// (parse, find the list, read every comment, write the page), beside nlohmann's parse alone and
-// Python's json.loads alone and its whole conversion (bench/comments_bench.py), in the same run.
+// (check the reply and find the list, read every comment, write the page), beside nlohmann's parse
+// alone and Python's json.loads alone and its whole conversion (bench/comments_bench.py), in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,8 +10,8 @@
 #include <iostream>
 #include <map>
 
-#include "archiving/api_json.h"
 #include "archiving/comment_page.h"
+#include "archiving/comment_reply_scan.h"
 #include "archiving/sorted_json.h"
 
 namespace {
@@ -61,10 +62,9 @@ std::map<std::string, double>& cpp_ms() {
 void BM_CommentReply(benchmark::State& state) {
   std::size_t comments = 0;
   for (auto _ : state) {
-    auto json = parse_api_json(reply());
-    auto page = parse_comment_page(json->root(), 0, 0);
-    comments = page->comments.size();
-    std::string out = comment_page_json(*page);
+    auto scan = scan_comment_reply(reply());
+    comments = scan->list->count;
+    auto out = comment_page_text(reply(), scan->list, 0, 0);
     benchmark::DoNotOptimize(out);
   }
   state.counters["comments"] = static_cast<double>(comments);

@@ -5,9 +5,10 @@
 // its web process, its network process: VmHWM after the panel opened, less before the click). A
 // page of a few comments is the baseline; each case runs in a program of its own, all in one run.
 // The comments come from the loopback site fixture's social-data API.
+// With TESSARY_BASELINE_BINARY set, each case runs first in that program, then in TESSARY_BINARY's.
 // Usage, from the repository root after a full build:
-//   TESSARY_BINARY=$PWD/build/src/tessary bash tests/e2e/run-in-netns.sh \
-//     node bench/comments_panel.mjs [counts, default 20000,80000]
+//   TESSARY_BINARY=$PWD/build/src/tessary [TESSARY_BASELINE_BINARY=...] \
+//     bash tests/e2e/run-in-netns.sh node bench/comments_panel.mjs [counts, default 20000,80000]
 // A count followed by "bare" asks for that many bare `{}` comments (a hostile page), e.g. 1000000bare.
 import { randomUUID } from "node:crypto";
 import { execFileSync } from "node:child_process";
@@ -118,12 +119,15 @@ async function runCase({ label, link }) {
     }
     await new Promise((r) => setTimeout(r, 300));
     const more = await value(`window.__gaps.on = false; return window.__gaps.longest;`);
+    const stepped = processTree(session.driver.pid);
     const rises = [];
     const resident = [];
     for (const [pid, { name, rss, peak }] of after) {
       const short = shortName(name);
       if (!short) continue;
-      rises.push(`${short} +${(peak - (before.get(pid)?.peak ?? 0)).toFixed(0)}`);
+      const base = before.get(pid)?.peak ?? 0;
+      const later = stepped.get(pid)?.peak ?? peak;
+      rises.push(`${short} +${(peak - base).toFixed(0)} (+${(later - base).toFixed(0)} after the steps)`);
       resident.push(`${short} ${rss.toFixed(0)}`);
     }
     console.log(
@@ -136,6 +140,15 @@ async function runCase({ label, link }) {
   }
 }
 
+const binaries = [
+  ...(process.env.TESSARY_BASELINE_BINARY ? [["baseline", process.env.TESSARY_BASELINE_BINARY]] : []),
+  ["this build", process.env.TESSARY_BINARY],
+];
 execFileSync("uptime", { stdio: "inherit" });
-for (const c of cases) await runCase(c);
+for (const c of cases) {
+  for (const [which, binary] of binaries) {
+    process.env.TESSARY_BINARY = binary;
+    await runCase({ ...c, label: `${c.label} [${which}]` });
+  }
+}
 execFileSync("uptime", { stdio: "inherit" });

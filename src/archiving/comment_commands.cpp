@@ -1,6 +1,7 @@
 #include "archiving/comment_commands.h"
 
 #include "archiving/comment_page.h"
+#include "archiving/comment_reply_scan.h"
 #include "library/library_store.h"
 #include "settings/settings.h"
 
@@ -17,18 +18,21 @@ Result<void> require_comments_enabled(LibraryStore& store) {
   return {};
 }
 
+// The reply is read twice, neither time into a document of its own: once to check it and find
+// the comment list, once to write the page comment by comment. The page's text and the reply's
+// are all it holds at once.
 Result<std::string> comment_page_reply(const HttpClient& client,
                                        platform::CredentialStore& credentials,
                                        std::string_view endpoint, const QueryPairs& query,
                                        std::int64_t base_index, std::int64_t index) {
-  // The reply's document is let go once the page is read, before the page's text is written.
-  auto page = [&]() -> Result<CommentPage> {
-    auto reply = tikhub_get(client, credentials, endpoint, query);
-    if (!reply) return fail(std::move(reply.error()));
-    return parse_comment_page(reply->root(), base_index, index);
-  }();
-  if (!page) return fail(std::move(page.error()));
-  return comment_page_json(*page);
+  auto body = tikhub_fetch(client, credentials, endpoint, query);
+  if (!body) return fail(std::move(body.error()));
+  auto scan = scan_comment_reply(body->text);
+  if (!scan) return fail(std::string(kTikhubUnreadable));
+  if (auto failure = tikhub_failure(body->status, scan->code, std::move(scan->message))) {
+    return fail(std::move(*failure));
+  }
+  return comment_page_text(body->text, scan->list, base_index, index);
 }
 
 }  // namespace

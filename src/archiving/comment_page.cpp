@@ -1,9 +1,10 @@
 #include "archiving/comment_page.h"
 
-#include <array>
 #include <limits>
 #include <string_view>
 
+#include "archiving/json_spans.h"
+#include "archiving/tikhub_client.h"
 #include "common/json_text.h"
 
 namespace tessary {
@@ -11,8 +12,6 @@ namespace {
 
 using simdjson::dom::element_type;
 
-constexpr std::array<std::string_view, 6> kListKeys{"comments",    "comments_list", "comment_list",
-                                                    "commentList", "commentsList",  "list"};
 constexpr std::string_view kNoList =
     "TikHub "
     "已接受请求，但响应中没有评论列表。此次请求可能已计费；请先核对分享链接，应用不会自动重试。";
@@ -20,13 +19,20 @@ constexpr std::string_view kTooManyComments = "TikHub 返回的评论过多（�
 constexpr std::string_view kDefaultAuthor = "小红书用户";
 constexpr std::string_view kDefaultPageArea = "UNFOLDED";
 
-bool is_array(std::optional<JsonNode> node) {
-  return node && node->type() == element_type::ARRAY;
-}
-
 bool is_object(std::optional<JsonNode> node) {
   return node && node->type() == element_type::OBJECT;
 }
+
+struct Comment {
+  std::string id;
+  std::string author;
+  std::string text;
+  std::optional<std::string> likes;
+  std::optional<std::string> avatar;
+  std::optional<std::int64_t> createdAt;  // Unix seconds
+  std::optional<std::string> location;
+  std::optional<std::int64_t> replyCount;
+};
 
 // A signed decimal integer: one optional sign, then digits only.
 std::optional<std::int64_t> parse_int64(std::string_view text) {
@@ -118,25 +124,91 @@ void append_optional_int(std::string& out, std::optional<std::int64_t> value) {
   out += value ? std::to_string(*value) : "null";
 }
 
-}  // namespace
-
-std::optional<JsonNode> find_comment_list(JsonNode node) {
-  if (node.type() == element_type::OBJECT) {
-    for (std::string_view key : kListKeys) {
-      if (is_array(json_member(node, key))) return node;
-    }
-    for (const auto& [key, value] : sorted_members(simdjson::dom::object(node))) {
-      if (auto found = find_comment_list(value)) return found;
-    }
-    return std::nullopt;
-  }
-  if (node.type() == element_type::ARRAY) {
-    for (JsonNode element : simdjson::dom::array(node)) {
-      if (auto found = find_comment_list(element)) return found;
-    }
-  }
-  return std::nullopt;
+void append_comment_json(std::string& out, const Comment& c) {
+  out += "{\"id\":";
+  append_json_string(out, c.id);
+  out += ",\"author\":";
+  append_json_string(out, c.author);
+  out += ",\"text\":";
+  append_json_string(out, c.text);
+  out += ",\"likes\":";
+  append_optional_text(out, c.likes);
+  out += ",\"avatar\":";
+  append_optional_text(out, c.avatar);
+  out += ",\"createdAt\":";
+  append_optional_int(out, c.createdAt);
+  out += ",\"location\":";
+  append_optional_text(out, c.location);
+  out += ",\"replyCount\":";
+  append_optional_int(out, c.replyCount);
+  out += '}';
 }
+
+// Reads pieces of one reply, each a document of its own, with one parser that grows to the
+// largest piece.
+class PieceReader {
+ public:
+  explicit PieceReader(std::string_view reply) : reply_(reply) {}
+
+  // The value the span holds; none for an object or array when `containers` is off (a paging
+  // field that is no scalar reads as missing either way, and may be large).
+  Result<std::optional<JsonNode>> read(std::optional<JsonSpan> span, bool containers = true) {
+    if (!span) return std::optional<JsonNode>();
+    const char first = reply_[span->begin];
+    if (!containers && (first == '{' || first == '[')) return std::optional<JsonNode>();
+    auto parsed = parser_.parse(reply_.data() + span->begin, span->end - span->begin, true);
+    if (parsed.error()) return fail(std::string(kTikhubUnreadable));
+    return std::optional<JsonNode>(parsed.value_unsafe());
+  }
+
+  // A member's name without its quotes, its escapes read.
+  Result<std::string> name(JsonSpan span) {
+    const std::string_view quoted = reply_.substr(span.begin, span.end - span.begin);
+    if (quoted.find('\\') == std::string_view::npos) {
+      return std::string(quoted.substr(1, quoted.size() - 2));
+    }
+    auto value = read(span);
+    if (!value) return fail(std::move(value.error()));
+    return std::string(json_string_value(*value).value_or(""));
+  }
+
+ private:
+  std::string_view reply_;
+  simdjson::dom::parser parser_;
+};
+
+// The holder's paging members, each its last value.
+struct PagingSpans {
+  std::optional<JsonSpan> cursor;
+  std::optional<JsonSpan> has_more;
+  std::optional<JsonSpan> has_more_camel;
+  std::optional<JsonSpan> page_area;
+};
+
+Result<PagingSpans> paging_spans(std::string_view reply, std::size_t holder, PieceReader& reader) {
+  PagingSpans spans;
+  std::optional<std::string> failure;
+  for_each_json_member(reply, holder, [&](JsonSpan name_span, JsonSpan value) {
+    if (failure) return;
+    auto name = reader.name(name_span);
+    if (!name) {
+      failure = std::move(name.error());
+      return;
+    }
+    if (*name == "cursor")
+      spans.cursor = value;
+    else if (*name == "has_more")
+      spans.has_more = value;
+    else if (*name == "hasMore")
+      spans.has_more_camel = value;
+    else if (*name == "page_area")
+      spans.page_area = value;
+  });
+  if (failure) return fail(std::move(*failure));
+  return spans;
+}
+
+}  // namespace
 
 std::optional<std::string> normalize_avatar_url(std::optional<JsonNode> node) {
   if (!node) return std::nullopt;
@@ -165,83 +237,75 @@ std::optional<std::string> normalize_avatar_url(std::optional<JsonNode> node) {
   }
 }
 
-Result<CommentPage> parse_comment_page(JsonNode reply, std::int64_t base_index,
-                                       std::int64_t requested_index) {
-  std::optional<JsonNode> container;
-  if (auto data = json_member(reply, "data")) container = find_comment_list(*data);
-  if (!container) container = find_comment_list(reply);
-  if (!container) return fail(std::string(kNoList));
-  const JsonNode holder = *container;
+Result<std::string> comment_page_text(std::string_view reply, std::optional<CommentListSpot> list,
+                                      std::int64_t base_index, std::int64_t requested_index) {
+  if (!list) return fail(std::string(kNoList));
+  if (list->count > kMaxPageComments) return fail(std::string(kTooManyComments));
+  PieceReader reader(reply);
 
-  CommentPage page;
-  for (std::string_view key : kListKeys) {
-    auto list = json_member(holder, key);
-    if (!is_array(list)) continue;
-    simdjson::dom::array array(*list);
-    if (array.size() > kMaxPageComments) return fail(std::string(kTooManyComments));
-    page.comments.reserve(array.size());
-    std::size_t position = 0;
-    for (JsonNode item : array) page.comments.push_back(read_comment(item, position++));
-    break;
+  // Room for the longest page the list can make: each comment written takes at most its bytes in
+  // the reply and a few hundred more (names, defaults, numbers written out). Pages never written
+  // to take no memory, and the text is never copied to grow.
+  std::string out;
+  out.reserve(reply.size() - list->list + list->count * 256 + 256);
+  out += "{\"comments\":[";
+  std::size_t position = 0;
+  std::optional<std::string> failure;
+  for_each_json_element(reply, list->list, [&](JsonSpan span) {
+    if (failure) return;
+    std::optional<JsonNode> item;
+    if (reply[span.begin] == '{') {
+      auto read = reader.read(span);
+      if (!read) {
+        failure = std::move(read.error());
+        return;
+      }
+      item = *read;
+    }
+    if (position) out += ',';
+    append_comment_json(out, read_comment(item, position++));
+  });
+  if (failure) return fail(std::move(*failure));
+
+  auto spans = paging_spans(reply, list->holder, reader);
+  if (!spans) return fail(std::move(spans.error()));
+  std::string next_cursor;
+  {
+    auto cursor = reader.read(spans->cursor, false);
+    if (!cursor) return fail(std::move(cursor.error()));
+    if (auto text = json_string_value(*cursor)) {
+      next_cursor = *text;
+    } else {
+      next_cursor = json_value_text(*cursor).value_or("");
+    }
   }
-
-  const auto cursor = json_member(holder, "cursor");
-  if (auto text = json_string_value(cursor)) {
-    page.nextCursor = *text;
-  } else {
-    page.nextCursor = json_value_text(cursor).value_or("");
+  std::optional<bool> has_more;
+  for (const auto& span : {spans->has_more, spans->has_more_camel}) {
+    auto value = reader.read(span, false);
+    if (!value) return fail(std::move(value.error()));
+    if (*value && (*value)->type() == element_type::BOOL) {
+      has_more = bool(**value);
+      break;
+    }
   }
-
-  auto has_more = json_member(holder, "has_more");
-  if (!has_more || has_more->type() != element_type::BOOL)
-    has_more = json_member(holder, "hasMore");
-  if (has_more && has_more->type() == element_type::BOOL) {
-    page.hasMore = bool(*has_more);
-  } else {
-    page.hasMore = !page.nextCursor.empty() && !page.comments.empty();
+  std::string page_area(kDefaultPageArea);
+  {
+    auto area = reader.read(spans->page_area, false);
+    if (!area) return fail(std::move(area.error()));
+    if (auto text = json_string_value(*area)) page_area = *text;
   }
-
-  page.pageArea = json_string_value(json_member(holder, "page_area")).value_or(kDefaultPageArea);
 
   const std::int64_t from = requested_index == 0 ? base_index : requested_index;
-  page.nextIndex = from == std::numeric_limits<std::int64_t>::max() ? from : from + 1;
-  return page;
-}
-
-std::string comment_page_json(const CommentPage& page) {
-  std::string out;
-  out.reserve(64 + page.comments.size() * 256);
-  out += "{\"comments\":[";
-  bool first = true;
-  for (const Comment& c : page.comments) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"id\":";
-    append_json_string(out, c.id);
-    out += ",\"author\":";
-    append_json_string(out, c.author);
-    out += ",\"text\":";
-    append_json_string(out, c.text);
-    out += ",\"likes\":";
-    append_optional_text(out, c.likes);
-    out += ",\"avatar\":";
-    append_optional_text(out, c.avatar);
-    out += ",\"createdAt\":";
-    append_optional_int(out, c.createdAt);
-    out += ",\"location\":";
-    append_optional_text(out, c.location);
-    out += ",\"replyCount\":";
-    append_optional_int(out, c.replyCount);
-    out += '}';
-  }
+  const std::int64_t next_index =
+      from == std::numeric_limits<std::int64_t>::max() ? from : from + 1;
   out += "],\"nextCursor\":";
-  append_json_string(out, page.nextCursor);
+  append_json_string(out, next_cursor);
   out += ",\"nextIndex\":";
-  out += std::to_string(page.nextIndex);
+  out += std::to_string(next_index);
   out += ",\"pageArea\":";
-  append_json_string(out, page.pageArea);
+  append_json_string(out, page_area);
   out += ",\"hasMore\":";
-  out += page.hasMore ? "true" : "false";
+  out += has_more.value_or(!next_cursor.empty() && position > 0) ? "true" : "false";
   out += '}';
   return out;
 }

@@ -5,34 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "archiving/api_json.h"
+#include "archiving/comment_reply_scan.h"
 #include "common/result.h"
 
 namespace tessary {
-
-struct Comment {
-  std::string id;
-  std::string author;
-  std::string text;
-  std::optional<std::string> likes;
-  std::optional<std::string> avatar;
-  std::optional<std::int64_t> createdAt;  // Unix seconds
-  std::optional<std::string> location;
-  std::optional<std::int64_t> replyCount;
-};
-
-struct CommentPage {
-  std::vector<Comment> comments;
-  std::string nextCursor;
-  std::int64_t nextIndex = 0;
-  std::string pageArea;
-  bool hasMore = false;
-};
-
-// The object that holds the comment list, searched depth first (members in byte order).
-std::optional<JsonNode> find_comment_list(JsonNode node);
 
 // A picture address: an "http" text (its first "http://" made "https://"), or the first address
 // found in an array's elements or an object's picture members.
@@ -43,14 +22,13 @@ std::optional<std::string> normalize_avatar_url(std::optional<JsonNode> node);
 // under the body cap of a million bare `{}` would otherwise take gigabytes.
 inline constexpr std::size_t kMaxPageComments = 100'000;
 
-// The page of a reply. `base_index` is 0 for comments and 1 for replies; the next index is the
+// The page's compact JSON text {"comments", "nextCursor", "nextIndex", "pageArea", "hasMore"},
+// written from the reply's text (checked by `scan_comment_reply`) and the list its scan found, one
+// comment at a time. `base_index` is 0 for comments and 1 for replies; the next index is the
 // requested one plus 1 (a requested 0 counting as the base), at most the largest 64-bit value.
 // Errors: the text for a reply without a comment list, and "TikHub 返回的评论过多（一页超过
 // 100000 条）" for a list longer than `kMaxPageComments`, refused before any comment is read.
-Result<CommentPage> parse_comment_page(JsonNode reply, std::int64_t base_index,
-                                       std::int64_t requested_index);
-
-// The compact JSON text {"comments", "nextCursor", "nextIndex", "pageArea", "hasMore"}.
-std::string comment_page_json(const CommentPage& page);
+Result<std::string> comment_page_text(std::string_view reply, std::optional<CommentListSpot> list,
+                                      std::int64_t base_index, std::int64_t requested_index);
 
 }  // namespace tessary

@@ -10,7 +10,6 @@ namespace tessary {
 namespace {
 
 constexpr std::string_view kNoKey = "请先在高级设置中填写 TikHub API 密钥";
-constexpr std::string_view kUnreadable = "TikHub 返回的数据无法解析";
 constexpr std::string_view kUserAgent =
     "Mozilla/5.0 (iPhone; CPU iPhone OS 18_0 like Mac OS X) AppleWebKit/605.1.15 Version/18.0 "
     "Mobile/15E148 Safari/604.1";
@@ -33,8 +32,8 @@ std::string tikhub_url(std::string_view endpoint, const QueryPairs& query) {
   return url;
 }
 
-Result<ApiJson> tikhub_get(const HttpClient& client, platform::CredentialStore& credentials,
-                           std::string_view endpoint, const QueryPairs& query) {
+Result<TikhubBody> tikhub_fetch(const HttpClient& client, platform::CredentialStore& credentials,
+                                std::string_view endpoint, const QueryPairs& query) {
   auto key = read_secret(credentials, "tikhub-key");
   if (!key) return fail(std::string(kNoKey));
 
@@ -50,26 +49,42 @@ Result<ApiJson> tikhub_get(const HttpClient& client, platform::CredentialStore& 
   // The body is gathered up to the cap; a longer one (announced or counted as it arrives) stops
   // the transfer and reads as no JSON.
   request.max_body_bytes = kApiBodyCap;
-  std::string body;
+  // Room for the largest body at once: a body that grows is copied, the old and the new text both
+  // held meanwhile, and pages of the room never written to take no memory.
+  TikhubBody body;
+  body.text.reserve(kApiBodyCap);
   request.body_sink = [&](std::string_view chunk) {
-    body += chunk;
+    body.text += chunk;
     return true;
   };
   auto response = client.send(request);
   if (!response) {
     if (!head_arrived) return fail(with_cause("无法连接 TikHub", response.error()));
-    return fail(std::string(kUnreadable));
+    return fail(std::string(kTikhubUnreadable));
   }
-  auto reply = parse_api_json(body);
-  if (!reply) return fail(std::string(kUnreadable));
+  body.status = response->status;
+  return body;
+}
 
-  const JsonNode root = reply->root();
-  if (response->status < 200 || response->status > 299) {
-    return fail(with_cause("TikHub HTTP " + std::to_string(response->status),
-                           api_error_message(root).value_or("请求失败")));
+std::optional<std::string> tikhub_failure(int status, std::optional<std::int64_t> code,
+                                          std::optional<std::string> message) {
+  if (status < 200 || status > 299) {
+    return with_cause("TikHub HTTP " + std::to_string(status), message.value_or("请求失败"));
   }
-  if (auto code = json_int64_value(json_member(root, "code")); code && *code != 200) {
-    return fail(api_error_message(root).value_or("TikHub 请求失败，请检查密钥"));
+  if (code && *code != 200) return message.value_or("TikHub 请求失败，请检查密钥");
+  return std::nullopt;
+}
+
+Result<ApiJson> tikhub_get(const HttpClient& client, platform::CredentialStore& credentials,
+                           std::string_view endpoint, const QueryPairs& query) {
+  auto body = tikhub_fetch(client, credentials, endpoint, query);
+  if (!body) return fail(std::move(body.error()));
+  auto reply = parse_api_json(body->text);
+  if (!reply) return fail(std::string(kTikhubUnreadable));
+  const JsonNode root = reply->root();
+  if (auto failure = tikhub_failure(body->status, json_int64_value(json_member(root, "code")),
+                                    api_error_message(root))) {
+    return fail(std::move(*failure));
   }
   return reply;
 }

@@ -16,11 +16,11 @@ constexpr std::string_view kNoList =
 
 // The reply's page as its JSON text, or the error text.
 std::string page_of(std::string_view reply, std::int64_t base = 0, std::int64_t index = 0) {
-  auto json = parse_api_json(reply);
-  if (!json) return "not JSON: " + json.error();
-  auto page = parse_comment_page(json->root(), base, index);
+  auto scan = scan_comment_reply(reply);
+  if (!scan) return "not JSON: " + scan.error();
+  auto page = comment_page_text(reply, scan->list, base, index);
   if (!page) return page.error();
-  return comment_page_json(*page);
+  return *page;
 }
 
 // One comment of a one-comment page, as its JSON text.
@@ -156,6 +156,93 @@ TEST(CommentPage, ReadsPagingFromTheContainer) {
         page_of(R"({"data":{)" + std::string(c.container) + "}}", c.base, c.index);
     EXPECT_TRUE(page.ends_with(c.paging)) << c.container << " -> " << page;
   }
+}
+
+// Pages as the API may shape them, each read as a whole: nested replies and lists, members of
+// other types or missing, repeated names, escapes and other scripts, numbers past every range,
+// and text laid out over lines.
+TEST(CommentPage, ReadsPagesOfEveryShape) {
+  const auto row = [](std::string_view id, std::string_view author, std::string_view rest = "") {
+    return R"({"id":")" + std::string(id) + R"(","author":")" + std::string(author) + "\"," +
+           std::string(rest.empty() ? R"("text":"","likes":null,"avatar":null,"createdAt":null,)"
+                                      R"("location":null,"replyCount":null})"
+                                    : rest);
+  };
+  const std::string anon = "小红书用户";
+  const auto page = [](const std::vector<std::string>& rows, std::string_view paging) {
+    std::string out = R"({"comments":[)";
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+    return out + "]," + std::string(paging);
+  };
+  const std::string no_more =
+      R"("nextCursor":"","nextIndex":1,"pageArea":"UNFOLDED","hasMore":false})";
+  struct Case {
+    std::string reply;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // Replies nested in a comment, and a comment holding a list of its own.
+      {R"({"code":200,"data":{"data":{"comments":[{"id":"c1","content":"外层","sub_comments":[)"
+       R"({"id":"r1","content":"回复","user":{"nickname":"R"}}],"user":{"nickname":"A"}},)"
+       R"({"id":"c2","comments":[{"id":"inner"}]}],"cursor":"n","has_more":true}}})",
+       page({row("c1", "A",
+                 R"("text":"外层","likes":null,"avatar":null,"createdAt":null,"location":null,)"
+                 R"("replyCount":null})"),
+             row("c2", anon)},
+            R"("nextCursor":"n","nextIndex":1,"pageArea":"UNFOLDED","hasMore":true})")},
+      // Elements and members of other types.
+      {R"({"data":{"comments":[{},{"id":null},{"id":true,"content":5,"user":[{"nickname":"x"}]},)"
+       R"({"id":{"a":1},"user":{"nickname":7,"nick_name":"second"}},[],null,3]}})",
+       page({row("0", anon), row("1", anon), row("2", anon), row("3", "second"), row("4", anon),
+             row("5", anon), row("6", anon)},
+            no_more)},
+      // Escapes, emoji, a NUL and control characters.
+      {R"({"data":{"comments":[{"id":"u","content":"😀 \ud83d\ude00 \u4e2d\u6587 \/ \t \u0001 \"q\" \\",)"
+       R"("user":{"nickname":"名字\u0000尾","image":["",{"url":"http://a/1"}]},"ip_location":"上海"}]}})",
+       page({row("u", R"(名字\u0000尾)",
+                 R"("text":"😀 😀 中文 / \t \u0001 \"q\" \\","likes":null,"avatar":"https://a/1",)"
+                 R"("createdAt":null,"location":"上海","replyCount":null})")},
+            no_more)},
+      // Numbers past the ranges each field takes.
+      {R"({"data":{"comments":[{"id":"n","like_count":1e20,"liked_count":5,"time":99999999999999999,)"
+       R"("create_time":1,"sub_comment_count":18446744073709551615},{"id":"m","like_count":-0.5,)"
+       R"("time":-1700000000000,"sub_comment_count":"-9223372036854775808"}]}})",
+       page({row("n", anon,
+                 R"("text":"","likes":"1e+20","avatar":null,"createdAt":99999999999999,)"
+                 R"("location":null,"replyCount":null})"),
+             row("m", anon,
+                 R"("text":"","likes":"-0.5","avatar":null,"createdAt":-1700000000000,)"
+                 R"("location":null,"replyCount":-9223372036854775808})")},
+            no_more)},
+      // Repeated names: the last value counts.
+      {R"({"data":{"comments":[{"id":"d","content":"first","content":"last","user":{"nickname":"a"},)"
+       R"("user":{"nickname":"b"}}],"cursor":"1","cursor":"2","has_more":"yes","hasMore":false}})",
+       page({row("d", "b",
+                 R"("text":"last","likes":null,"avatar":null,"createdAt":null,"location":null,)"
+                 R"("replyCount":null})")},
+            R"("nextCursor":"2","nextIndex":1,"pageArea":"UNFOLDED","hasMore":false})")},
+      {" {\n\t\"data\" : {\n\t\t\"comments\" : [ { \"id\" : \"spaced\" , \"content\" : \"a b\" } , "
+       "{ } ] ,\n\t\t\"cursor\" : 12.50 , \"page_area\" : \"FOLDED\"\n\t}\n}\n",
+       page({row("spaced", anon,
+                 R"("text":"a b","likes":null,"avatar":null,"createdAt":null,"location":null,)"
+                 R"("replyCount":null})"),
+             row("1", anon)},
+            R"("nextCursor":"12.5","nextIndex":1,"pageArea":"FOLDED","hasMore":true})")},
+      // Names written with escapes.
+      {R"({"data":{"c\u006fmments":[{"id":"escaped name"}],"curs\u006fr":"esc"}})",
+       page({row("escaped name", anon)},
+            R"("nextCursor":"esc","nextIndex":1,"pageArea":"UNFOLDED","hasMore":true})")},
+      // A list under a name given again with another value no longer counts; a list under "data"
+      // comes before one elsewhere.
+      {R"({"data":{"b":{"comments":[{"id":"b"}]},"a":{"comments":[{"id":"a"}]},"a":5},)"
+       R"("comments":[{"id":"root"}]})",
+       page({row("b", anon)}, no_more)},
+      {R"({"data":7,"list":[{"id":"root list"}]})", page({row("root list", anon)}, no_more)},
+      {R"({"data":{"x":{"y":{"list":[{"id":"deep"}],"cursor":"d"}},"a":{"list":"not a list"}}})",
+       page({row("deep", anon)},
+            R"("nextCursor":"d","nextIndex":1,"pageArea":"UNFOLDED","hasMore":true})")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page_of(c.reply), c.expected) << c.reply;
 }
 
 // A reply under the body cap may list millions of bare comments, each read into a full comment:

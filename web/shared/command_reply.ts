@@ -14,7 +14,34 @@ export type CommandReply = string | StreamedReply;
  * whole text between. */
 export async function replyValue(reply: CommandReply): Promise<unknown> {
   if (typeof reply === "string") return JSON.parse(reply);
+  return (await fetchReply(reply)).json();
+}
+
+/** The reply's JSON text as UTF-8 bytes, for a reader that keeps the text and parses parts of it. */
+export async function replyBytes(reply: CommandReply): Promise<Uint8Array> {
+  if (typeof reply === "string") return new TextEncoder().encode(reply);
+  const response = await fetchReply(reply);
+  // A body of announced length is read piece by piece into its one buffer, so that the whole
+  // body is never held twice.
+  const length = Number(response.headers.get("Content-Length"));
+  if (!response.body || !Number.isSafeInteger(length) || length <= 0) {
+    return new Uint8Array(await response.arrayBuffer());
+  }
+  const bytes = new Uint8Array(length);
+  const reader = response.body.getReader();
+  let at = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (at + value.length > length) throw "the reply could not be read (longer than announced)";
+    bytes.set(value, at);
+    at += value.length;
+  }
+  return at === length ? bytes : bytes.slice(0, at);
+}
+
+async function fetchReply(reply: StreamedReply): Promise<Response> {
   const response = await fetch(reply.stream, { cache: "no-store" });
   if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return response.json();
+  return response;
 }

@@ -453,6 +453,29 @@ describe("CommentLists", () => {
     expect(lists.rows(3, 0, 50)).toEqual([]);
   });
 
+  it("hands out each row as the whole reply reads, whatever the page's layout", async () => {
+    const tricky = [
+      comment("q", { text: 'say "hi" \\', author: "a\\" }),
+      comment("u", { text: "😀 中文 \u0000 \n ] } [ {", location: "上海", createdAt: 1716563140 }),
+      comment("n", { likes: "12", replyCount: 3, avatar: "https://a/b.jpg" }),
+    ];
+    const replies = [
+      JSON.stringify(page(tricky, { nextCursor: "c", nextIndex: 2, hasMore: true })),
+      JSON.stringify(page(tricky), null, "\t"),
+      `{"hasMore":true,"pageArea":"FOLDED","nextIndex":3,"nextCursor":"\\"","comments":${JSON.stringify(tricky)}}`,
+      `{"comments":[{"id":"old"}],"nextCursor":"","nextIndex":1,"pageArea":"","hasMore":false,"comments":${JSON.stringify(tricky)}}`,
+      ` { "comments" : [ ] , "nextCursor" : "" , "nextIndex" : 1 , "pageArea" : "UNFOLDED" , "hasMore" : false } `,
+    ];
+    for (const reply of replies) {
+      const whole = JSON.parse(reply) as CommentPage;
+      const lists = new CommentLists();
+      const { comments, ...paging } = whole;
+      expect(await lists.add(1, reply)).toEqual({ start: 0, count: comments.length, ...paging });
+      expect(lists.rows(1, 0, 50)).toEqual(comments);
+      expect(lists.rows(1, 1, 2)).toEqual(comments.slice(1, 2));
+    }
+  });
+
   it("reads a large reply from its address once", async () => {
     const address = "http://127.0.0.1:41234/0123abcd/.reply/abc";
     const fetched: string[] = [];
