@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "appearance/fresh_process.h"
 #include "backup_fixture.h"
 #include "library/library_store.h"
+#include "support/peak_memory.h"
 #include "support/temp_dir.h"
 #include "support/webdav_servers.h"
 #include "sync/backup_archive.h"
@@ -113,20 +113,6 @@ TEST(NewestBackupName, FindsTheGreatestNameWhereverThePiecesSplit) {
   none.add("tessary-desktop-backup-20240103-00000.zip tessary-desktop-backup-20240103-000000.zi");
   EXPECT_EQ(none.name(), std::nullopt);
 }
-
-long peak_resident_kib() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// AddressSanitizer holds freed memory back in quarantine, so there the peak tells nothing of what
-// the scan keeps.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPeakShowsWhatIsKept = false;
-#else
-constexpr bool kPeakShowsWhatIsKept = true;
-#endif
 
 TEST(LatestWebDavBackup, ALongListingIsScannedAsItArrivesNotKept) {
   expect_in_fresh_process([] {
