@@ -5,11 +5,12 @@
 // folder listing (legitimate: 10,000 backups, every property listed; hostile: 40 MiB and 1 GiB), a
 // device manifest (legitimate: 100,000 records; hostile: 1 GiB) and the library file of a backup
 // (legitimate: the items.json of 100,000 items; hostile: a small archive whose items.json unpacks
-// to 2 GiB). Every case runs twice, each time in a child process of its own: cold, and after one
-// small request (a running program has sent many, so what a process's first request sets up once
-// is in place); its figure is the child's peak resident memory above what it held when the case
-// began.
-// Usage, from the repository root: build/bench/hostile_bodies_bench [work folder]
+// to 2 GiB), and the listing reader alone on other listings of one byte under the cap that a
+// reader may make much of (distinct names, declarations, one long comment). Every case runs twice,
+// each time in a child process of its own: cold, and after one small request (a running program has
+// sent many, so what a process's first request sets up once is in place); its figure is the child's
+// peak resident memory above what it held when the case began. Usage, from the repository root:
+// build/bench/hostile_bodies_bench [work folder]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -34,6 +35,7 @@
 #include "library/library_files.h"
 #include "library/library_store.h"
 #include "sync/device_manifests.h"
+#include "sync/multistatus.h"
 #include "sync/restore_archive.h"
 #include "sync/restore_source.h"
 #include "sync/sync_status.h"
@@ -97,6 +99,61 @@ void write_dense_listing(const fs::path& file) {
   std::uint64_t left = size - kStart.size() - kEnd.size();
   for (; left >= 4; left -= 4) out << "<a/>";
   out << std::string(left, ' ') << kEnd;
+}
+
+// Other listings a reader may make much of, each filled up to one byte under the cap: a piece
+// repeated with its number, between a head and a tail.
+struct ListingShape {
+  std::string name;
+  std::string head;
+  std::string piece;  // "{}" takes the piece's number
+  std::string tail;
+};
+
+const std::vector<ListingShape>& listing_shapes() {
+  static const std::vector<ListingShape> shapes = {
+      {"distinct element names", R"(<d:multistatus xmlns:d="DAV:">)", "<e{}/>", "</d:multistatus>"},
+      {"distinct attribute names, one tag", R"(<d:multistatus xmlns:d="DAV:"><e)", R"( a{}="")",
+       "/></d:multistatus>"},
+      {"distinct attribute names, one a tag", R"(<d:multistatus xmlns:d="DAV:">)", R"(<e a{}=""/>)",
+       "</d:multistatus>"},
+      {"entity declarations", "<!DOCTYPE d:multistatus [", R"(<!ENTITY e{} "">)",
+       R"(]><d:multistatus xmlns:d="DAV:"></d:multistatus>)"},
+      {"one comment", R"(<d:multistatus xmlns:d="DAV:"><!--)", "xxxxxxxxxxxxxxxx",
+       "--></d:multistatus>"},
+      {"distinct manifest names", R"(<d:multistatus xmlns:d="DAV:">)", "<d:href>{}.json</d:href>",
+       "</d:multistatus>"},
+  };
+  return shapes;
+}
+
+void write_listing_shape(const ListingShape& shape, const fs::path& file) {
+  const std::uint64_t room = kListingCap.bytes - 1 - shape.head.size() - shape.tail.size();
+  std::string body;
+  for (int n = 0;; ++n) {
+    std::string piece = shape.piece;
+    if (const auto at = piece.find("{}"); at != std::string::npos) {
+      piece.replace(at, 2,
+                    shape.name == "distinct manifest names" ? uuid_of(n) : std::to_string(n));
+    }
+    if (body.size() + piece.size() > room) break;
+    body += piece;
+  }
+  std::ofstream(file, std::ios::binary)
+      << shape.head << body << std::string(room - body.size(), ' ') << shape.tail;
+}
+
+// The listing file read as a body arrives: in pieces of 16 KiB.
+std::string read_listing_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  MultistatusReader reader;
+  std::vector<char> piece(16 * 1024);
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    reader.add({piece.data(), static_cast<std::size_t>(in.gcount())});
+  }
+  auto names = reader.finish();
+  if (!names) return "refused: " + names.error();
+  return "ok, " + std::to_string(names->size()) + " names";
 }
 
 void write_manifest(const fs::path& file) {
@@ -233,6 +290,9 @@ int main(int argc, char** argv) {
   // few megabytes.
   if (const pid_t writer = ::fork(); writer == 0) {
     write_dense_listing(dir / "listing.xml");
+    for (std::size_t n = 0; n < listing_shapes().size(); ++n) {
+      write_listing_shape(listing_shapes()[n], dir / ("shape-" + std::to_string(n) + ".xml"));
+    }
     write_manifest(dir / "manifest.json");
     write_backups(dir);
     ::_exit(0);
@@ -283,7 +343,7 @@ int main(int argc, char** argv) {
     return outcome(download_latest_webdav_backup(**client, WebDavConfig{base + path, "ann", "pw"},
                                                  dir / "download.zip"));
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"listing (test)", "floor: one entry", [&] { return connection_test("/one/dav/"); }},
       {"listing (test)", "legitimate: 10,000 devices, 4.0 MB",
        [&] { return connection_test("/many-devices/dav/"); }},
@@ -310,6 +370,12 @@ int main(int argc, char** argv) {
       {"backup library", "hostile: items.json unpacking to 2 GiB",
        [&] { return outcome(unpack_backup(dir / "hostile.zip", dir / "unpacked-hostile")); }},
   };
+  // The reader alone (no request), on the other listings a reader may make much of.
+  for (std::size_t n = 0; n < listing_shapes().size(); ++n) {
+    const fs::path file = dir / ("shape-" + std::to_string(n) + ".xml");
+    cases.push_back({"listing (reader)", "hostile: " + listing_shapes()[n].name,
+                     [file] { return read_listing_file(file); }});
+  }
   const auto warm_up = [&] { (void)connection_test("/one/dav/"); };
   for (const Case& c : cases) measure(c, warm_up);
   ::kill(server, SIGTERM);

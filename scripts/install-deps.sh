@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev libsecret-tools
-  libcurl4-openssl-dev libssl-dev openssl libmicrohttpd-dev nlohmann-json3-dev libsimdjson-dev libpugixml-dev libmodest-dev
+  libcurl4-openssl-dev libssl-dev openssl libmicrohttpd-dev nlohmann-json3-dev libsimdjson-dev libexpat1-dev libmodest-dev
   libpcre2-dev libzip-dev libpng-dev libwebp-dev webp libbrotli-dev brotli libfmt-dev libasio-dev libicu-dev
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

@@ -26,12 +26,17 @@ Result<DeviceListing> list_devices(const WebDavTarget& target) {
   HttpRequest propfind = propfind_body(std::move(*request));
   propfind.headers.emplace_back("Depth", "1");
   propfind.headers.emplace_back("Content-Type", "application/xml; charset=utf-8");
+  MultistatusReader listing;
+  propfind.body_sink = [&](std::string_view piece) {
+    listing.add(piece);
+    return true;
+  };
   auto response = webdav_send_capped(target, std::move(propfind), kListingCap);
   if (!response) return fail(std::move(response.error().text));
   if (response->status < 200 || response->status > 299) {
     return fail(webdav_status_error(response->status));
   }
-  return parse_multistatus(response->body);
+  return listing.finish();
 }
 
 // The manifest `name`; its bytes are left in `body`.

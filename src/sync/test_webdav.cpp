@@ -35,6 +35,11 @@ Result<void> test_webdav(platform::CredentialStore& store, std::string_view addr
     refused_status = head.status;
     return false;
   };
+  MultistatusReader listing;
+  request->body_sink = [&](std::string_view piece) {
+    listing.add(piece);
+    return true;
+  };
   auto response = webdav_send_capped(*target, propfind_body(std::move(*request)), kListingCap);
   if (refused_status != 0) return fail(webdav_status_error(refused_status));
   if (!response) {
@@ -48,9 +53,7 @@ Result<void> test_webdav(platform::CredentialStore& store, std::string_view addr
   if (response->status < 200 || response->status > 299) {
     return fail(webdav_status_error(response->status));
   }
-  if (auto listing = parse_multistatus(to_valid_utf8(std::move(response->body))); !listing) {
-    return fail(listing.error());
-  }
+  if (auto names = listing.finish(); !names) return fail(std::move(names.error()));
   if (typed) return write_secret(store, "webdav-password", std::string(password));
   return {};
 }

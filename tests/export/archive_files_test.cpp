@@ -3,11 +3,11 @@
 #include "export/archive_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <zip.h>
 
 #include "export/import_fixtures.h"
 #include "support/file_text.h"
+#include "support/peak_memory.h"
 
 namespace tessary {
 namespace {
@@ -85,12 +85,6 @@ TEST(ReadArchiveFiles, FailsOnHostileArchives) {
     ASSERT_FALSE(files) << name;
     EXPECT_EQ(files.error(), expected) << name;
   }
-}
-
-long peak_resident_kib() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 TEST(ReadArchiveFiles, ReadsABombNoFurtherThanItsDeclaredSize) {

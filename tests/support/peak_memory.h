@@ -1,5 +1,6 @@
 #pragma once
-// The process's peak resident memory, for tests that bound what a reader keeps.
+// The peak resident memory of this process, for tests that bound what a reader keeps (run them in
+// a fresh process, where the peak is not already set by the tests before).
 #include <sys/resource.h>
 
 namespace tessary {

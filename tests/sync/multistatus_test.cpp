@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tessary {
 namespace {
 
@@ -47,6 +50,105 @@ TEST(Multistatus, KeepsOnlyUuidManifestNames) {
     auto r = parse_multistatus(c.body);
     ASSERT_TRUE(r) << c.body << ": " << r.error();
     EXPECT_EQ(*r, c.names) << c.body;
+  }
+}
+
+// A listing read in pieces, as it arrives: the pieces end at `cuts`.
+Result<DeviceListing> read_in_pieces(std::string_view body, const std::vector<std::size_t>& cuts) {
+  MultistatusReader reader;
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    reader.add(body.substr(at, cut - at));
+    at = cut;
+  }
+  reader.add(body.substr(at));
+  return reader.finish();
+}
+
+std::string outcome(const Result<DeviceListing>& r) {
+  if (!r) return r.error();
+  std::string names;
+  for (const std::string& name : *r) names += name + " ";
+  return names;
+}
+
+TEST(Multistatus, TrickyRepliesGiveTheSameWhereverThePiecesEnd) {
+  const std::string low(kLower), up(kUpper);
+  const std::string name = low + ".json";
+  constexpr std::string_view kNone = "服务器未返回 WebDAV 文件列表，请检查完整 WebDAV 地址";
+  constexpr std::string_view kInvalid = "WebDAV 文件列表无效：";
+  struct Case {
+    std::string body;
+    std::string expected;  // the names, each followed by a space; or the start of the error
+  };
+  const Case cases[] = {
+      // Names: any prefix, the part after the first ":" only.
+      {listing("<x:href xmlns:x=\"urn:other\">/a/" + name + "</x:href>"), name + " "},
+      {listing("<x:y:href>/a/" + name + "</x:y:href>"), ""},
+      {listing("<hrefs>/a/" + name + "</hrefs>"), ""},
+      // Text as it stands: references are not replaced, line ends are not changed.
+      {listing("<d:href>/a&#47;" + name + "</d:href>"), ""},
+      {listing("<d:href>/a&amp;b/" + name + "</d:href>"), name + " "},
+      {listing("<d:href>/a/" + name + "\r\n</d:href>"), ""},
+      {listing("<d:href>/a/&#x30;" + name.substr(1) + "</d:href>"), ""},
+      // CDATA sections, comments and instructions add nothing; nested elements add their text.
+      {listing("<d:href>/a/<![CDATA[x/]]>" + name + "</d:href>"), name + " "},
+      {listing("<d:href>/a/" + low + "<![CDATA[.json]]></d:href>"), ""},
+      {listing("<d:href>/a/" + low + "<?x y?>.json</d:href>"), name + " "},
+      {listing("<d:href>/a/<b>" + low + "</b>.json<c/></d:href>"), name + " "},
+      {listing("<d:href>/a/<d:href>" + low + "</d:href>.json</d:href>"), name + " "},
+      // A long part before the name, bytes that are not UTF-8 before it, a BOM, a declaration.
+      {listing("<d:href>/" + std::string(100'000, 'x') + "/" + up + ".json</d:href>"),
+       up + ".json "},
+      {listing("<d:href>/\xC3\xA9\xFF\xE2\x82/" + name + "</d:href>"), name + " "},
+      {listing("<d:href>/" + std::string(100'000, 'x') + name + "</d:href>"), ""},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><multistatus><href>" + name +
+           "</href></multistatus>",
+       name + " "},
+      // Where the multistatus element is, and how it is written.
+      {"<d:href><d:multistatus>x</d:multistatus></d:href>", std::string(kNone)},
+      {"<r><d:multistatus/><d:href>" + name + "</d:href></r>", std::string(kNone)},
+      {"<r><d:multistatus></d:multistatus><d:href>" + name + "</d:href></r>", name + " "},
+      {"<!-- only a comment -->  ", std::string(kNone)},
+      // Faults.
+      {listing("<d:href>" + name + "</d:hre>"), std::string(kInvalid)},
+      {listing("<d:href>" + name), std::string(kInvalid)},
+      {listing("<d:href><![CDATA[" + name + "</d:href>"), std::string(kInvalid)},
+      {"<d:multistatus><d:href>" + name + "</d:href>", std::string(kInvalid)},
+  };
+  for (const auto& c : cases) {
+    const std::string whole = outcome(parse_multistatus(c.body));
+    if (c.expected == kInvalid) {
+      EXPECT_TRUE(whole.starts_with(kInvalid)) << c.body << ": " << whole;
+    } else {
+      EXPECT_EQ(whole, c.expected) << c.body;
+    }
+    // Every place a piece may end, and a piece for every byte.
+    for (std::size_t cut = 0; cut <= c.body.size() && c.body.size() < 1000; ++cut) {
+      ASSERT_EQ(outcome(read_in_pieces(c.body, {cut})), whole) << c.body << " cut at " << cut;
+    }
+    std::vector<std::size_t> every;
+    for (std::size_t at = 1; at < c.body.size() && c.body.size() < 1000; ++at) every.push_back(at);
+    EXPECT_EQ(outcome(read_in_pieces(c.body, every)), whole) << c.body;
+  }
+}
+
+TEST(Multistatus, MarkupThatWouldHoldMuchMemoryIsRefused) {
+  std::string names, attributes, declarations;
+  for (int n = 0; names.size() < (std::size_t{4} << 20); ++n) {
+    names += "<e" + std::to_string(n) + "/>";
+    attributes += " a" + std::to_string(n) + "=\"\"";
+    declarations += "<!ENTITY e" + std::to_string(n) + " \"\">";
+  }
+  for (const std::string& body :
+       {listing(names), listing("<e" + attributes + "/>"),
+        "<!DOCTYPE d:multistatus [" + declarations + "]>" + listing(""),
+        listing("<!--" + std::string(std::size_t{4} << 20, 'x') + "-->")}) {
+    auto r = parse_multistatus(body);
+    ASSERT_FALSE(r) << body.substr(0, 100);
+    EXPECT_EQ(r.error(),
+              "WebDAV 文件列表无效：more distinct names, declarations or longer markup than a "
+              "listing holds");
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "appearance/fresh_process.h"
 #include "support/file_text.h"
+#include "support/peak_memory.h"
 #include "support/webdav_servers.h"
 #include "sync/test_webdav.h"
 #include "sync/webdav_request.h"
@@ -183,6 +185,23 @@ TEST(OversizedServer, AListingPastItsCapIsRefusedWhileItArrives) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "WebDAV 文件列表过大（超过 4 MB）");
   EXPECT_FALSE(store.stored()) << "a failed test stores no password";
+}
+
+TEST(OversizedServer, AListingOfEmptyElementsUnderTheCapIsReadAsItArrivesNotKept) {
+  expect_in_fresh_process([] {
+    ScriptServer server(oversized_server_script());
+    MemoryStore store;
+    // What a process's first request sets up once is in place before the peak is taken.
+    ASSERT_TRUE(test_webdav(store, server.url("/one/dav/"), "ann", "pw", quick()));
+    const long before = peak_resident_kib();
+    // A million empty elements in one byte under 4 MiB.
+    auto r = test_webdav(store, server.url("/dense-listing/dav/"), "ann", "pw", quick());
+    if (kPeakShowsWhatIsKept) {
+      EXPECT_LT(peak_resident_kib() - before, 8 * 1024)
+          << "peak rose by " << peak_resident_kib() - before << " KiB";
+    }
+    EXPECT_TRUE(r) << r.error();
+  });
 }
 
 TEST(OversizedServer, TheListingOfTheLargestDevicesFolderIsTaken) {
