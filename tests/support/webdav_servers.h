@@ -126,10 +126,11 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
-// Waits until the port takes connections, while the child runs (a start-up, not a measurement).
+// Waits until the port takes connections, while the child runs (a start-up, not a measurement:
+// on a loaded machine Apache has taken more than 10 s to listen).
 inline void wait_for_port(const ChildProcess& child, std::uint16_t port,
                           const std::filesystem::path& log) {
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 2400; ++i) {
     if (accepts_connections(port)) return;
     if (!child.running()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
