@@ -111,6 +111,7 @@ const change_script = `
   const gaps = [];
   const longAt = [];
   const answers = [];
+  const slowAt = [];
   let last = performance.now();
   let running = true;
   const tick = () => {
@@ -123,10 +124,14 @@ const change_script = `
   setTimeout(tick, 0);
   const probe = setInterval(() => {
     const sent = performance.now();
-    m.invoke("random_item").then(() => answers.push(performance.now() - sent));
+    m.invoke("random_item").then(() => {
+      answers.push(performance.now() - sent);
+      if (performance.now() - sent > 50) slowAt.push([Math.round(sent - start), Math.round(performance.now() - sent)]);
+    });
   }, 25);
   const start = performance.now();
   await m.invoke("update_item", { id, patch: { title } });
+  const answered = performance.now() - start;
   // Until the page shows the new title and 2 s after, or the window has passed.
   let fetched = null;
   let shown = null;
@@ -148,6 +153,9 @@ const change_script = `
     fetched,
     shown,
     long: longAt.map(([t, g]) => [Math.round(t - start), Math.round(g)]),
+    changeAnswered: Math.round(answered),
+    slowAnswers: slowAt,
+    startEpoch: Math.round(performance.timeOrigin + start),
   };`;
 
 // READY_ONLY=1 measures the start-ups alone.

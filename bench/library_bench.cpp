@@ -174,7 +174,7 @@ void BM_ItemsPrettyText(benchmark::State& state) {
   }
 }
 
-// `update_item` end to end, as the main thread meets it: the change, serialising items.json,
+// `update_item` end to end, as its caller meets it: the change, serialising items.json,
 // writing and syncing the temporary file, the rename and the folder's sync.
 void BM_UpdateItem(benchmark::State& state) {
   const fs::path dir = writable_copy(static_cast<int>(state.range(0)), "tessary-bench-update");
@@ -185,11 +185,11 @@ void BM_UpdateItem(benchmark::State& state) {
   const std::string id = app_state->library_store->lock()->items[state.range(0) / 2].id;
   int n = 0;
   auto update = [&] {
-    std::optional<Result<Json>> reply;
+    std::promise<bool> replied;
     Json args = {{"id", id}, {"patch", {{"title", "标题 " + std::to_string(++n)}}}};
     handle_invoke(ctx, Invocation{"update_item", std::move(args), "main",
-                                  ReplyChannel([&](Result<Json> r) { reply = std::move(r); })});
-    return reply && *reply;
+                                  ReplyChannel([&](Result<Json> r) { replied.set_value(bool(r)); })});
+    return replied.get_future().get();
   };
   // The first save after loading writes every item's text afresh; later saves only the changed.
   const auto first_start = std::chrono::steady_clock::now();

@@ -11,7 +11,10 @@
 
 namespace tessary {
 
-enum class Runs { Main, Async };
+// Main: on the window thread, inside the dispatcher's call. Async: as a task on the runtime.
+// InOrder: as a task on the runtime, one at a time in the order the commands came (the commands
+// that change the library, whose saves would hold the window thread).
+enum class Runs { Main, Async, InOrder };
 
 using CommandBody = Result<Json> (*)(const CommandContext& ctx, const Args& args);
 

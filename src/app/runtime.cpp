@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <asio/post.hpp>
+#include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
 #include <cstdio>
 #include <exception>
@@ -10,9 +11,27 @@
 namespace tessary {
 
 struct Runtime::Impl {
-  explicit Impl(unsigned n) : pool(n) {}
+  explicit Impl(unsigned n) : pool(n), in_order(asio::make_strand(pool)) {}
   asio::thread_pool pool;
+  asio::strand<asio::thread_pool::executor_type> in_order;
 };
+
+namespace {
+
+// The task, with whatever escapes it reported and stopped there.
+auto guarded_task(std::function<void()> task) {
+  return [task = std::move(task)] {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "task failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "task failed\n");
+    }
+  };
+}
+
+}  // namespace
 
 Runtime::Runtime(unsigned threads)
     : impl_(std::make_unique<Impl>(threads ? threads
@@ -24,15 +43,11 @@ Runtime::~Runtime() {
 }
 
 void Runtime::spawn(std::function<void()> task) {
-  asio::post(impl_->pool, [task = std::move(task)] {
-    try {
-      task();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "task failed: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "task failed\n");
-    }
-  });
+  asio::post(impl_->pool, guarded_task(std::move(task)));
+}
+
+void Runtime::spawn_in_order(std::function<void()> task) {
+  asio::post(impl_->in_order, guarded_task(std::move(task)));
 }
 
 void Runtime::join() {

@@ -13,6 +13,9 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
   void spawn(std::function<void()> task);
+  // Runs the task on the pool after every task given here before it has ended: one at a time, in
+  // the order given.
+  void spawn_in_order(std::function<void()> task);
   // Waits for every task spawned so far (tests only; the program never joins its runtime).
   void join();
 

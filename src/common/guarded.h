@@ -62,6 +62,9 @@ class Guarded {
     std::forward<F>(f)(*a);
     return true;
   }
+  // The value without the lock, for an owner that keeps every writer of it out by other means and
+  // only reads it meanwhile, as holders of the lock may.
+  T& unguarded() { return value_; }
   void poison_for_test() {
     std::lock_guard l(mutex_);
     poisoned_ = true;

@@ -38,9 +38,9 @@ Result<Json> clipboard_text_command(const CommandContext& ctx, const Args&) {
 }
 
 constexpr CommandSpec kCaptureCommands[] = {
-    {"capture", Runs::Main, capture_command},
+    {"capture", Runs::InOrder, capture_command},
     {"capture_clipboard", Runs::Main, capture_clipboard_command},
-    {"capture_shortcut", Runs::Main, capture_shortcut_command},
+    {"capture_shortcut", Runs::InOrder, capture_shortcut_command},
     {"clipboard_text", Runs::Main, clipboard_text_command},
 };
 

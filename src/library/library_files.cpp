@@ -173,16 +173,29 @@ void set_items_saved_hook(ItemsSavedHook hook) {
   items_saved_hook() = std::move(hook);
 }
 
-Result<void> save_items(LibraryData& library) {
-  Result<void> written = set_aside_if_unreadable(library.items_file, items_path(library));
-  if (written)
-    written = replace_file(items_path(library), library.item_texts.pieces(library.items));
-  if (!written) return written;
+Result<void> set_aside_if_unreadable(LibraryData& library, LibraryFile file) {
+  if (file == LibraryFile::Items) return set_aside_if_unreadable(library.items_file, items_path(library));
+  return set_aside_if_unreadable(library.collections_file, collections_path(library));
+}
+
+Result<void> write_library_file(LibraryData& library, LibraryFile file) {
+  if (file == LibraryFile::Items)
+    return replace_file(items_path(library), library.item_texts.pieces(library.items));
+  return replace_file(collections_path(library), collections_pretty_text(library.collections));
+}
+
+void tell_items_saved(const LibraryData& library) {
   if (const ItemsSavedHook& hook = items_saved_hook()) {
     if (auto journal = hook(library); !journal) {
       std::fprintf(stderr, "WebDAV: %s\n", journal.error().c_str());
     }
   }
+}
+
+Result<void> save_items(LibraryData& library) {
+  Result<void> written = set_aside_if_unreadable(library, LibraryFile::Items);
+  if (written) written = write_library_file(library, LibraryFile::Items);
+  if (written) tell_items_saved(library);
   return written;
 }
 
@@ -201,10 +214,9 @@ std::vector<std::string> unreadable_file_notices(const LibraryData& library) {
 }
 
 Result<void> save_collections(LibraryData& library) {
-  if (auto r = set_aside_if_unreadable(library.collections_file, collections_path(library)); !r) {
-    return r;
-  }
-  return replace_file(collections_path(library), collections_pretty_text(library.collections));
+  Result<void> written = set_aside_if_unreadable(library, LibraryFile::Collections);
+  if (written) written = write_library_file(library, LibraryFile::Collections);
+  return written;
 }
 
 }  // namespace tessary

@@ -34,6 +34,17 @@ Result<void> save_items(LibraryData& library);
 // unreadable collections.json aside first. Call while holding `library_store`.
 Result<void> save_collections(LibraryData& library);
 
+// The steps of those saves, for the library store, which lets go of `library_store` while a file
+// is written:
+enum class LibraryFile { Items, Collections };
+// moving the file aside when it could not be read at load (under the lock);
+Result<void> set_aside_if_unreadable(LibraryData& library, LibraryFile file);
+// writing it through the atomic writer (with every other writer of the library kept out; readers
+// may hold the lock meanwhile: only the item text cache changes, and no reader uses it);
+Result<void> write_library_file(LibraryData& library, LibraryFile file);
+// and, after items.json, the sync journal's update (under the lock).
+void tell_items_saved(const LibraryData& library);
+
 // Writes settings.json, moving an unreadable settings.json aside first; gives the write's failure
 // ("{path}: {reason}"). Call while holding `library_store`.
 Result<void> save_library_settings(LibraryData& library);

@@ -1,16 +1,20 @@
 #pragma once
-// The one library store: `library_store`, the lock around the whole `LibraryData`, and the one way
-// to change the library. A change is made under the lock, the files it touches are saved, and when
-// a save fails the change is taken back, so that the library in memory always equals its files and
-// a change answered "failed" never takes effect later. "library-changed" follows every change.
+// The one library store: `library_store`, the lock around the whole `LibraryData`, the writers'
+// lock that keeps one writer of the library's files at a time, and the one way to change the
+// library. A change is made under the lock, the files it touches are saved with the lock let go
+// (readers go on meanwhile) but the writers' lock kept, and when a save fails the change is taken
+// back, so that the library in memory equals its files once a change is answered and a change
+// answered "failed" never takes effect later. "library-changed" follows every change.
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 #include "common/guarded.h"
 #include "common/result.h"
 #include "library/library_data.h"
+#include "library/library_files.h"
 #include "library/media_size_cache.h"
 
 namespace tessary {
@@ -54,6 +58,13 @@ class LibraryStore {
   bool has_waiters() const { return waiting_.load() > 0; }
   void poison_for_test() { data_.poison_for_test(); }
 
+  // Keeps every other writer of the library out: held by `change` from its edit until its files
+  // are saved, and by whatever else rewrites items.json or collections.json or puts a new library
+  // in place (the sync pass's commit, a restore). Writes land in the order they were made. Take it
+  // before the lock, never while holding it. A reader that must see only what is saved (one that
+  // records or sends the library elsewhere) takes it too.
+  std::unique_lock<std::mutex> hold_files() { return std::unique_lock(files_); }
+
   // The media figures kept for `library_info`; read them while holding the lock. Whatever moves or
   // rewrites an item's media folder outside `change` forgets that folder here.
   MediaSizeCache& media_sizes() { return media_sizes_; }
@@ -66,21 +77,28 @@ class LibraryStore {
   std::uint64_t generation() const { return changes_.load() + media_sizes_.forget_count(); }
 
   // Runs `edit(LibraryData&)` under the lock. The edit returns a `LibraryChange`, or a failure when
-  // it changed nothing (then nothing is saved and nothing is sent). The named files are saved;
-  // when a save fails the change is undone in memory (and a file already written for it is written
-  // back), and the failure comes back as "无法保存收藏：{cause}" or
-  // "无法保存文件夹和标签：{cause}". The listener runs after the lock is released whenever the edit
-  // succeeded.
+  // it changed nothing (then nothing is saved and nothing is sent). The named files are saved
+  // after the lock is let go, with `hold_files` kept until the end: readers meanwhile see the
+  // change before its save has finished. When a save fails the change is undone in memory (and a
+  // file already written for it is written back), and the failure comes back as
+  // "无法保存收藏：{cause}" or "无法保存文件夹和标签：{cause}"; the listener, which runs after
+  // that, tells the readers to read again. The listener runs once everything is let go whenever
+  // the edit succeeded.
   template <class Edit>
   Result<void> change(Edit&& edit) {
     Result<void> saved;
     {
-      auto library = lock();
-      Result<LibraryChange> made = std::forward<Edit>(edit)(*library);
-      if (!made) return fail(std::move(made.error()));
-      if (!made->changed) return {};
-      ++changes_;
-      saved = save_change(*library, *made);
+      const std::unique_lock files = hold_files();
+      LibraryChange made;
+      {
+        auto library = lock();
+        Result<LibraryChange> edited = std::forward<Edit>(edit)(*library);
+        if (!edited) return fail(std::move(edited.error()));
+        if (!edited->changed) return {};
+        made = std::move(*edited);
+        ++changes_;
+      }
+      saved = save_change(made);
     }
     if (listener_) listener_();
     return saved;
@@ -99,8 +117,11 @@ class LibraryStore {
     std::atomic<int>& count_;
   };
 
-  static Result<void> save_change(LibraryData& library, LibraryChange& change);
+  // Both called holding `files_` and not the lock.
+  Result<void> save_change(LibraryChange& change);
+  Result<void> save_file(LibraryFile file);
 
+  std::mutex files_;  // taken before `data_`'s lock
   Guarded<LibraryData> data_;
   Listener listener_;
   MediaSizeCache media_sizes_;

@@ -52,11 +52,16 @@ bool handle_invoke(const CommandContext& ctx, Invocation invocation) {
     invocation.reply.send(run_body(spec, ctx, invocation.args));
     return true;
   }
-  ctx.runtime.spawn([&spec, app = &ctx.app, state = ctx.state, runtime = &ctx.runtime,
-                     inv = std::move(invocation)]() mutable {
+  auto task = [&spec, app = &ctx.app, state = ctx.state, runtime = &ctx.runtime,
+               inv = std::move(invocation)]() mutable {
     const CommandContext task_ctx{*app, state, *runtime, inv.window_label};
     inv.reply.send(run_body(spec, task_ctx, inv.args));
-  });
+  };
+  if (spec.runs == Runs::InOrder) {
+    ctx.runtime.spawn_in_order(std::move(task));
+  } else {
+    ctx.runtime.spawn(std::move(task));
+  }
   return true;
 }
 

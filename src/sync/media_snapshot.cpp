@@ -26,6 +26,8 @@ Result<void> stage_file(const SyncPass& pass, const Record& record, const std::s
 }  // namespace
 
 StepResult snapshot_dirty_media(SyncPass& pass, AppState& state) {
+  // The journal records only what is saved: a change whose save is under way is waited for.
+  const auto files = state.library_store->hold_files();
   auto library = state.library_store->lock();
   if (!library->settings.webdavSyncEnabled) return fail(std::string(kSyncSwitchedOff));
   pass.account_key = sync_account_key(library->settings);

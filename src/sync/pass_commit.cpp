@@ -55,6 +55,8 @@ std::string failed_downloads_text(const std::map<std::string, std::string>& fail
 StepResult finish_sync_pass(SyncPass& pass, AppState& state) {
   for (const auto& [id, text] : pass.failed_downloads) pass.incoming_records.erase(id);
   {
+    // The commit rewrites items.json and moves media folders: no other writer meanwhile.
+    const auto files = state.library_store->hold_files();
     auto library = state.library_store->lock();
     if (sync_account_key(library->settings) != pass.account_key ||
         !library->settings.webdavSyncEnabled) {

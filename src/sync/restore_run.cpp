@@ -98,6 +98,7 @@ Result<std::string> run_restore(LibraryStore& store, std::timed_mutex& sync_lock
   RestorePlan plan{.unpacked = "restore-" + id, .set_aside = "restore-old-" + id};
   if (auto ok = unpack(library, source->archive, plan); !ok) return fail(std::move(ok.error()));
   {
+    const auto files = store.hold_files();
     auto data = store.lock();
     if (auto replaced = replace_parts(library, plan, hooks); !replaced) {
       return fail(std::move(replaced.error()));

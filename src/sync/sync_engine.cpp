@@ -58,6 +58,7 @@ Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<cons
   pass.target = std::move(target);
   pass.pause_point = std::move(pause_point);
   {
+    const auto files = state.library_store->hold_files();  // the recovery may put items.json back
     auto library = state.library_store->lock();
     pass.library_dir = library->library_dir;
     // Before this pass makes its own staging folder: a dead pass's commit is settled and its

@@ -187,7 +187,6 @@ struct CaptureCommandsTest : CaptureFixture {
     auto got =
         call_command(CommandContext{app, state, runtime, "main"}, std::move(name), std::move(args));
     EXPECT_TRUE(got.has_value());
-    runtime.join();
     app.pump();
     if (!got) return fail("no reply");
     return *got;
