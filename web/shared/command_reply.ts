@@ -15,7 +15,7 @@ export const compressed_reply_type = "application/gzip";
 /** The reply's value. A large reply is read once, by a fetch that does not hold up the thread
  * that waits for it; the engine decodes and parses the body in one step, with no string of the
  * whole text between. The loopback server sends the text compressed (the web view hands a body
- * over in small pieces, each at a cost, so a tenth of the bytes is far quicker to take): it is
+ * over in small pieces, each at a cost, so fewer bytes are quicker to take): it is
  * decompressed here as it arrives. */
 export async function replyValue(reply: CommandReply): Promise<unknown> {
   if (typeof reply === "string") return JSON.parse(reply);

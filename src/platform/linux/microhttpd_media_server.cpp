@@ -117,8 +117,8 @@ MHD_Result send_answer(MHD_Connection* connection, SchemeResponse answer) {
 }
 
 // A kept reply's text, sent gzip-compressed as the server writes it. The web view hands a body to
-// the page in pieces of a few kilobytes, each across its processes at a cost of its own; the
-// compressed body takes a tenth of them. The body is the compressed file itself (no
+// the page in pieces of 8 KB, each across its processes at a cost of its own (a shared-memory
+// mapping); the compressed list takes a fraction of them. The body is the compressed file itself (no
 // Content-Encoding), so that the page decompresses it where it reads it, off the web view's
 // network side.
 class CompressedReply {
@@ -131,8 +131,8 @@ class CompressedReply {
   CompressedReply& operator=(const CompressedReply&) = delete;
 
   bool start() {
-    // windowBits 15 + 16: a gzip wrapper; level 1: the text compresses about tenfold at that level,
-    // and more effort would hold up the server's thread for little.
+    // windowBits 15 + 16: a gzip wrapper; level 1: the item list compresses several-fold at that
+    // level already, and more effort would hold up the server's thread for little.
     started_ = deflateInit2(&stream_, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     return started_;
   }
