@@ -20,6 +20,10 @@ inline constexpr std::size_t kStreamedReplyMinBytes = 256 * 1024;
 // address; the name follows it.
 inline constexpr std::string_view kStreamedReplyPath = "/.reply/";
 
+// The type of a reply the loopback server sends: the reply's JSON text in a gzip file, which the
+// page decompresses as it reads it. The program's own scheme sends the text as it stands.
+inline constexpr const char* kCompressedReplyType = "application/gzip";
+
 class StreamedReplies {
  public:
   using Clock = std::chrono::steady_clock;

@@ -1,6 +1,6 @@
 // A large `list_items` reply in the real program: the page reads it once from the shell's loopback
-// server, under an address of its own that no second read gets through; after a change the page's
-// list holds the change and every other item as it was.
+// server, under an address of its own that no second read gets through, compressed; after a change
+// the page's list holds the change and every other item as it was.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
@@ -59,6 +59,28 @@ test("a large list arrives whole over the loopback server, read once", { timeout
     assert.match(read, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/\.reply\/[0-9a-f]{32}$/);
   // Each address is spent: a second read gets nothing.
   assert.ok(!again.includes(200), `read again: ${again}`);
+});
+
+test("the loopback server sends the reply's text compressed, and the page reads the same list from it", { timeout: 60000 }, async () => {
+  const r = await session.run(
+    `const m = await import(args[0]);
+     const reply = await m.invokeReply("list_items");
+     const response = await fetch(reply.stream, { cache: "no-store" });
+     const type = response.headers.get("content-type");
+     const body = await response.arrayBuffer();
+     const text = await new Response(new Blob([body]).stream().pipeThrough(new DecompressionStream("gzip"))).text();
+     const items = await m.invoke("list_items");
+     return { type, sent: body.byteLength, text, same: JSON.stringify(items) === text };`,
+    await session.moduleUrl(),
+  );
+  assert.ok(r.ok, r.error);
+  const { type, sent, text, same } = r.value;
+  assert.equal(type, "application/gzip");
+  const items = JSON.parse(text);
+  assert.equal(items.length, count);
+  assert.equal(items[0].id, `item-${count - 1}`);
+  assert.ok(same, "the list read through the page is the reply's text");
+  assert.ok(sent * 5 < Buffer.byteLength(text), `${sent} bytes sent for ${Buffer.byteLength(text)}`);
 });
 
 async function value(body, ...args) {

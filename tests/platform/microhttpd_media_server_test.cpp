@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <filesystem>
@@ -16,6 +17,25 @@
 
 namespace tessary {
 namespace {
+
+// The text of a gzip file, or "" when the bytes are not a whole one.
+std::string gunzip(const std::string& bytes) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) return "";
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  std::string out;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    char piece[16384];
+    stream.next_out = reinterpret_cast<Bytef*>(piece);
+    stream.avail_out = sizeof piece;
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(piece, sizeof piece - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  return status == Z_STREAM_END && stream.avail_in == 0 ? out : "";
+}
 
 // encodeURIComponent, as the pages build the path.
 std::string encode_component(std::string_view text) {
@@ -201,15 +221,31 @@ TEST_F(MediaServerTest, AKeptReplyIsReadOnceByThePageOrigin) {
   auto first = c.Get(path, {{"Origin", "tessary-app://localhost"}});
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);
-  EXPECT_EQ(first->body, text);
-  EXPECT_EQ(first->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(gunzip(first->body), text);
+  EXPECT_EQ(first->get_header_value("Content-Type"), "application/gzip");
   EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
   EXPECT_EQ(first->get_header_value("Access-Control-Allow-Origin"), "tessary-app://localhost");
 
   auto again = c.Get(path);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 404);
-  EXPECT_NE(again->body, text);
+  EXPECT_NE(gunzip(again->body), text);
+}
+
+TEST_F(MediaServerTest, ALargeReplyComesWholeInFarFewerBytes) {
+  std::string text = "[";
+  for (int i = 0; i < 40000; ++i) {
+    if (i) text += ',';
+    text += R"({"id":"item-)" + std::to_string(i) + R"(","title":"标题 )" + std::to_string(i * 7919) +
+            R"(","text":"今天天气很好，我们沿着海岸线走了很久。"})";
+  }
+  text += ']';
+  auto c = client();
+  auto got = c.Get(reply_path(server_->keep_reply(text), port_));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(gunzip(got->body), text);
+  EXPECT_LT(got->body.size() * 4, text.size());
 }
 
 TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
@@ -238,7 +274,7 @@ TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
   // None of those used it up: the page's own request still reads it.
   auto own = c.Get(kept);
   ASSERT_TRUE(own);
-  EXPECT_EQ(own->body, text);
+  EXPECT_EQ(gunzip(own->body), text);
 }
 
 TEST(MediaServerSecret, EachServerHasItsOwn) {

@@ -9,9 +9,14 @@ export interface StreamedReply {
 
 export type CommandReply = string | StreamedReply;
 
+/** The type of a body that holds the reply's text in a gzip file (the loopback server's way). */
+export const compressed_reply_type = "application/gzip";
+
 /** The reply's value. A large reply is read once, by a fetch that does not hold up the thread
  * that waits for it; the engine decodes and parses the body in one step, with no string of the
- * whole text between. */
+ * whole text between. The loopback server sends the text compressed (the web view hands a body
+ * over in small pieces, each at a cost, so fewer bytes are quicker to take): it is
+ * decompressed here as it arrives. */
 export async function replyValue(reply: CommandReply): Promise<unknown> {
   if (typeof reply === "string") return JSON.parse(reply);
   return (await fetchReply(reply)).json();
@@ -43,5 +48,9 @@ export async function replyBytes(reply: CommandReply): Promise<Uint8Array> {
 async function fetchReply(reply: StreamedReply): Promise<Response> {
   const response = await fetch(reply.stream, { cache: "no-store" });
   if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return response;
+  const type = response.headers.get("content-type") ?? "";
+  if (type.split(";")[0].trim().toLowerCase() !== compressed_reply_type || !response.body)
+    return response;
+  // The text's length is not announced for a compressed body: it is read whole.
+  return new Response(response.body.pipeThrough(new DecompressionStream("gzip")));
 }

@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -115,12 +116,74 @@ MHD_Result send_answer(MHD_Connection* connection, SchemeResponse answer) {
   return queued;
 }
 
-// A kept reply's text, handed to the server without a copy and freed once it is sent.
+// A kept reply's text, sent gzip-compressed as the server writes it. The web view hands a body to
+// the page in pieces of 8 KB, each across its processes at a cost of its own (a shared-memory
+// mapping); the compressed list takes a fraction of them. The body is the compressed file itself (no
+// Content-Encoding), so that the page decompresses it where it reads it, off the web view's
+// network side.
+class CompressedReply {
+ public:
+  explicit CompressedReply(std::string text) : text_(std::move(text)) {}
+  ~CompressedReply() {
+    if (started_) deflateEnd(&stream_);
+  }
+  CompressedReply(const CompressedReply&) = delete;
+  CompressedReply& operator=(const CompressedReply&) = delete;
+
+  bool start() {
+    // windowBits 15 + 16: a gzip wrapper; level 1: the item list compresses several-fold at that
+    // level already, and more effort would hold up the server's thread for little.
+    started_ = deflateInit2(&stream_, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    return started_;
+  }
+
+  // Writes the next compressed bytes into `out`: how many, or MHD's end or error marker.
+  ssize_t next(char* out, std::size_t room) {
+    if (finished_) return MHD_CONTENT_READER_END_OF_STREAM;
+    stream_.next_out = reinterpret_cast<Bytef*>(out);
+    stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(room, kMaxPiece));
+    while (stream_.avail_out > 0) {
+      if (stream_.avail_in == 0 && taken_ < text_.size()) {
+        const std::size_t piece = std::min(text_.size() - taken_, kMaxPiece);
+        stream_.next_in = reinterpret_cast<Bytef*>(text_.data() + taken_);
+        stream_.avail_in = static_cast<uInt>(piece);
+        taken_ += piece;
+      }
+      const bool last = taken_ == text_.size();
+      const int status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
+      if (status == Z_STREAM_END) {
+        finished_ = true;
+        break;
+      }
+      if (status != Z_OK && status != Z_BUF_ERROR) return MHD_CONTENT_READER_END_WITH_ERROR;
+    }
+    const std::size_t written = stream_.next_out - reinterpret_cast<Bytef*>(out);
+    if (written == 0) return finished_ ? MHD_CONTENT_READER_END_OF_STREAM : 0;
+    return static_cast<ssize_t>(written);
+  }
+
+ private:
+  static constexpr std::size_t kMaxPiece = 256 * 1024;
+  std::string text_;
+  std::size_t taken_ = 0;
+  z_stream stream_{};
+  bool started_ = false;
+  bool finished_ = false;
+};
+
 MHD_Response* reply_response(std::string text) {
-  auto* owned = new std::string(std::move(text));
-  MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
-      owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); }, owned);
-  if (!response) delete owned;
+  auto* reply = new CompressedReply(std::move(text));
+  if (!reply->start()) {
+    delete reply;
+    return nullptr;
+  }
+  MHD_Response* response = MHD_create_response_from_callback(
+      MHD_SIZE_UNKNOWN, 64 * 1024,
+      [](void* p, std::uint64_t, char* out, std::size_t room) {
+        return static_cast<CompressedReply*>(p)->next(out, room);
+      },
+      reply, [](void* p) { delete static_cast<CompressedReply*>(p); });
+  if (!response) delete reply;
   return response;
 }
 
@@ -201,7 +264,7 @@ class MicrohttpdMediaServer final : public MediaServer {
     if (!text) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
     MHD_Response* response = reply_response(std::move(*text));
     if (!response) return MHD_NO;
-    MHD_add_response_header(response, "Content-Type", "application/json; charset=utf-8");
+    MHD_add_response_header(response, "Content-Type", kCompressedReplyType);
     MHD_add_response_header(response, "Cache-Control", "no-store");
     MHD_add_response_header(response, "Access-Control-Allow-Origin", page_origin_.c_str());
     const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
