@@ -23,6 +23,8 @@ inline constexpr std::string_view kStreamedReplyPath = "/.reply/";
 // The type of a reply the loopback server sends: the reply's JSON text in a gzip file, which the
 // page decompresses as it reads it. The program's own scheme sends the text as it stands.
 inline constexpr const char* kCompressedReplyType = "application/gzip";
+// The header that gives the length of the text inside a compressed reply.
+inline constexpr const char* kReplyLengthHeader = "X-Reply-Length";
 
 class StreamedReplies {
  public:

@@ -246,6 +246,9 @@ TEST_F(MediaServerTest, ALargeReplyComesWholeInFarFewerBytes) {
   EXPECT_EQ(got->status, 200);
   EXPECT_EQ(gunzip(got->body), text);
   EXPECT_LT(got->body.size() * 4, text.size());
+  // The text's length comes beside it, readable by the page's origin.
+  EXPECT_EQ(got->get_header_value("X-Reply-Length"), std::to_string(text.size()));
+  EXPECT_EQ(got->get_header_value("Access-Control-Expose-Headers"), "X-Reply-Length");
 }
 
 TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {

@@ -11,6 +11,8 @@ export type CommandReply = string | StreamedReply;
 
 /** The type of a body that holds the reply's text in a gzip file (the loopback server's way). */
 export const compressed_reply_type = "application/gzip";
+/** The header of a compressed reply that gives the length of the text inside. */
+export const reply_length_header = "X-Reply-Length";
 
 /** The reply's value. A large reply is read once, by a fetch that does not hold up the thread
  * that waits for it; the engine decodes and parses the body in one step, with no string of the
@@ -51,6 +53,10 @@ async function fetchReply(reply: StreamedReply): Promise<Response> {
   const type = response.headers.get("content-type") ?? "";
   if (type.split(";")[0].trim().toLowerCase() !== compressed_reply_type || !response.body)
     return response;
-  // The text's length is not announced for a compressed body: it is read whole.
-  return new Response(response.body.pipeThrough(new DecompressionStream("gzip")));
+  // The text's length comes beside the compressed body, so that it is unpacked into one buffer.
+  const length = response.headers.get(reply_length_header);
+  return new Response(
+    response.body.pipeThrough(new DecompressionStream("gzip")),
+    length ? { headers: { "Content-Length": length } } : undefined,
+  );
 }

@@ -262,11 +262,15 @@ class MicrohttpdMediaServer final : public MediaServer {
       return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
     std::optional<std::string> text = replies_.take(path.substr(kStreamedReplyPath.size()));
     if (!text) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
+    // The text's own length, so that the page can unpack it into one buffer of that size.
+    const std::string text_length = std::to_string(text->size());
     MHD_Response* response = reply_response(std::move(*text));
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", kCompressedReplyType);
     MHD_add_response_header(response, "Cache-Control", "no-store");
     MHD_add_response_header(response, "Access-Control-Allow-Origin", page_origin_.c_str());
+    MHD_add_response_header(response, kReplyLengthHeader, text_length.c_str());
+    MHD_add_response_header(response, "Access-Control-Expose-Headers", kReplyLengthHeader);
     const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
     MHD_destroy_response(response);
     return queued;

@@ -1,5 +1,6 @@
 import { gzipSync } from "node:zlib";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { replyBytes } from "../../shared/command_reply";
 import { invoke } from "../../shared/event";
 import { installFakeShell } from "../fake-shell";
 
@@ -43,6 +44,22 @@ describe("a large reply read from its address", () => {
       "Content-Type": "application/gzip",
     });
     await expect(invoke("list_items")).rejects.toBeTypeOf("string");
+  });
+
+  it("unpacks a compressed reply into one buffer of the length the server gives beside it", async () => {
+    const address = "http://127.0.0.1:41234/0123abcd/.reply/bytes";
+    const text = JSON.stringify([{ id: "a", text: "评论".repeat(50000) }]);
+    const bytes = new TextEncoder().encode(text);
+    const answer = (length: number) =>
+      shell_answering_with(address, gzipSync(text), 200, {
+        "Content-Type": "application/gzip",
+        "X-Reply-Length": String(length),
+      });
+    answer(bytes.length);
+    expect(await replyBytes({ stream: address })).toEqual(bytes);
+    // The buffer is the size given: a text longer than that is refused, not grown into.
+    answer(bytes.length - 1);
+    await expect(replyBytes({ stream: address })).rejects.toBeTypeOf("string");
   });
 
   it("resolves with the parsed text, keys in their order", async () => {
