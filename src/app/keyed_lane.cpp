@@ -2,29 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/guarded_task.h"
+
 namespace tessary {
-
-namespace {
-
-// An exception that escapes a job ends only that job.
-void run_job(const std::function<void()>& job) {
-  try {
-    job();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "task failed: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "task failed\n");
-  }
-}
-
-}  // namespace
 
 // What the threads share; it outlives the lane while a thread still runs.
 struct KeyedLane::Core {
@@ -53,7 +38,7 @@ struct KeyedLane::Core {
       auto node = waiting.extract(key);
       running.insert(key);
       lock.unlock();
-      run_job(node.mapped());
+      run_guarded(node.mapped());
       // The job's captures go before the lock is taken again.
       node.mapped() = nullptr;
       lock.lock();

@@ -4,9 +4,9 @@
 #include <asio/post.hpp>
 #include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
-#include <cstdio>
-#include <exception>
 #include <thread>
+
+#include "app/guarded_task.h"
 
 namespace tessary {
 
@@ -18,17 +18,8 @@ struct Runtime::Impl {
 
 namespace {
 
-// The task, with whatever escapes it reported and stopped there.
 auto guarded_task(std::function<void()> task) {
-  return [task = std::move(task)] {
-    try {
-      task();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "task failed: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "task failed\n");
-    }
-  };
+  return [task = std::move(task)] { run_guarded(task); };
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,18 @@ TEST(RuntimeInOrder, RunsOneAtATimeInTheOrderGiven) {
   for (int i = 0; i < 20; ++i) expected.push_back(i);
   EXPECT_EQ(order, expected);
   EXPECT_EQ(most.load(), 1);
+}
+
+// A task that throws ends only itself: the tasks after it, in order or not, still run.
+TEST(RuntimeInOrder, AFailingTaskEndsOnlyItself) {
+  Runtime runtime{1};
+  std::atomic<int> ran{0};
+  runtime.spawn([] { throw std::runtime_error("boom"); });
+  runtime.spawn_in_order([] { throw 7; });
+  runtime.spawn_in_order([&] { ++ran; });
+  runtime.spawn([&] { ++ran; });
+  runtime.join();
+  EXPECT_EQ(ran.load(), 2);
 }
 
 }  // namespace
