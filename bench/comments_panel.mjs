@@ -10,6 +10,9 @@
 //   TESSARY_BINARY=$PWD/build/src/tessary [TESSARY_BASELINE_BINARY=...] \
 //     bash tests/e2e/run-in-netns.sh node bench/comments_panel.mjs [counts, default 20000,80000]
 // A count followed by "bare" asks for that many bare `{}` comments (a hostile page), e.g. 1000000bare.
+// The web process's rise includes what the script engine's optimising compilers take while they
+// compile the comments worker's loops (several MiB, whatever the page's length); run with
+// JSC_useDFGJIT=false JSC_useFTLJIT=false in the environment to see the rise without them.
 import { randomUUID } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
