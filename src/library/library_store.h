@@ -65,6 +65,18 @@ class LibraryStore {
   // records or sends the library elsewhere) takes it too.
   std::unique_lock<std::mutex> hold_files() { return std::unique_lock(files_); }
 
+  // Runs `read(LibraryData&)` holding the writers' lock and not the lock, for a long read of what
+  // only writers change: the items, the collections and the folder stay as last saved meanwhile
+  // (a change whose save is under way is waited for), while the lock's readers go on. `read` reads
+  // those alone and touches nothing else but `list_texts`, which only holders of the writers' lock
+  // touch. A poisoned library ends the program here as it does in `lock`.
+  template <class Read>
+  decltype(auto) read_saved(Read&& read) {
+    const std::unique_lock files = hold_files();
+    (void)lock();  // only the lock's readers can hold it now: a short wait at most
+    return std::forward<Read>(read)(data_.unguarded());
+  }
+
   // The media figures kept for `library_info`; read them while holding the lock. Whatever moves or
   // rewrites an item's media folder outside `change` forgets that folder here.
   MediaSizeCache& media_sizes() { return media_sizes_; }
