@@ -42,10 +42,7 @@ Item* find_item(LibraryData& library, std::string_view id) {
 }
 
 Result<Json> list_items_command(const CommandContext& ctx, const Args&) {
-  // The lock is held while the items' texts are gathered (only changed items are written again);
-  // the whole text is joined after it is released.
-  ItemListParts parts = item_list_parts(*ctx.state->library_store->lock());
-  return raw_json(item_list_text(parts));
+  return raw_json(item_list_reply_text(*ctx.state->library_store));
 }
 
 Result<Json> update_item_command(const CommandContext& ctx, const Args& args) {

@@ -6,6 +6,7 @@
 #include "library/item_json.h"
 #include "library/large_buffer.h"
 #include "library/library_data.h"
+#include "library/library_store.h"
 #include "library/path_text.h"
 
 namespace tessary {
@@ -15,7 +16,10 @@ void write_listed_item(std::string& out, const Item& item) {
   out.pop_back();  // the closing brace, reopened for libraryDir
 }
 
-ItemListParts item_list_parts(LibraryData& library) {
+namespace {
+
+// Reads the items, the folder and `list_texts` only, as `LibraryStore::read_saved` allows.
+ItemListParts gather_parts(LibraryData& library) {
   std::vector<const Item*> order;
   order.reserve(library.items.size());
   for (const Item& item : library.items) order.push_back(&item);
@@ -27,6 +31,12 @@ ItemListParts item_list_parts(LibraryData& library) {
   append_json_string(parts.dir_member, path_text(library.library_dir));
   parts.dir_member.push_back('}');
   return parts;
+}
+
+}  // namespace
+
+ItemListParts item_list_parts(LibraryStore& store) {
+  return store.read_saved(gather_parts);
 }
 
 std::string item_list_text(const ItemListParts& parts) {
@@ -44,8 +54,8 @@ std::string item_list_text(const ItemListParts& parts) {
   return out;
 }
 
-std::string item_list_reply_text(LibraryData& library) {
-  return item_list_text(item_list_parts(library));
+std::string item_list_reply_text(LibraryStore& store) {
+  return item_list_text(item_list_parts(store));
 }
 
 }  // namespace tessary

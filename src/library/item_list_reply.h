@@ -1,9 +1,10 @@
 #pragma once
 // The reply of `list_items`: the items newest first (equal times keep library order), each in the
-// compact form with "libraryDir" added last, as one JSON array text. It is written in two steps so
-// that the library's lock is held for the short one only: under the lock the items' texts are
-// taken from a cache that keeps each item's text until the item changes; the whole text is joined
-// from them once the lock is released.
+// compact form with "libraryDir" added last, as one JSON array text. It is written in two steps:
+// the items' texts are taken from a cache that keeps each item's text until the item changes,
+// holding the store's writers' lock (the items cannot change meanwhile) but not its lock, so that
+// the lock's readers are not held up by the sort and the texts; the whole text is joined from
+// them once the writers' lock is released.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 
 namespace tessary {
 
-struct LibraryData;
+class LibraryStore;
 
 // What the reply is joined from. The texts are shared and never change: they stay valid whatever
 // the library does after the lock is released.
@@ -25,11 +26,11 @@ struct ItemListParts {
 // "libraryDir" member closes.
 void write_listed_item(std::string& out, const Item& item);
 
-// Under the library's lock: the parts of the reply (the library's cache keeps the texts).
-ItemListParts item_list_parts(LibraryData& library);
-// Without the lock: the reply's text.
+// Holding the writers' lock alone: the parts of the reply (the library's cache keeps the texts).
+ItemListParts item_list_parts(LibraryStore& store);
+// Without any lock: the reply's text.
 std::string item_list_text(const ItemListParts& parts);
 // Both steps at once.
-std::string item_list_reply_text(LibraryData& library);
+std::string item_list_reply_text(LibraryStore& store);
 
 }  // namespace tessary

@@ -33,7 +33,9 @@ struct LibraryData {
   FileLoad collections_file;
   FileLoad settings_file;
   ItemTextCache item_texts;                 // the items' texts as last saved
-  ItemTexts list_texts{write_listed_item};  // the items' texts as last listed
+  // The items' texts as last listed; touched only by `item_list_parts` holding the writers' lock
+  // (`LibraryStore::read_saved`), never under the lock alone.
+  ItemTexts list_texts{write_listed_item};
 };
 
 }  // namespace tessary

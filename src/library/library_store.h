@@ -4,7 +4,8 @@
 // library. A change is made under the lock, the files it touches are saved with the lock let go
 // (readers go on meanwhile) but the writers' lock kept, and when a save fails the change is taken
 // back, so that the library in memory equals its files once a change is answered and a change
-// answered "failed" never takes effect later. "library-changed" follows every change.
+// answered "failed" never takes effect later. "library-changed" follows every change. A long read
+// of the items (the list's) holds the writers' lock alone, so that the lock's readers go on.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -60,10 +61,24 @@ class LibraryStore {
 
   // Keeps every other writer of the library out: held by `change` from its edit until its files
   // are saved, and by whatever else rewrites items.json or collections.json or puts a new library
-  // in place (the sync pass's commit, a restore). Writes land in the order they were made. Take it
-  // before the lock, never while holding it. A reader that must see only what is saved (one that
-  // records or sends the library elsewhere) takes it too.
+  // in place (the sync pass's commit, a restore). Whatever changes the items, the collections or
+  // the library's folder holds it as well as the lock, so that its holder alone may read those
+  // without the lock (`read_saved`). Writes land in the order they were made. Take it before the
+  // lock, never while holding it. A reader that must see only what is saved (one that records or
+  // sends the library elsewhere) takes it too.
   std::unique_lock<std::mutex> hold_files() { return std::unique_lock(files_); }
+
+  // Runs `read(LibraryData&)` holding the writers' lock and not the lock, for a long read of what
+  // only writers change: the items, the collections and the folder stay as last saved meanwhile
+  // (a change whose save is under way is waited for), while the lock's readers go on. `read` reads
+  // those alone and touches nothing else but `list_texts`, which only holders of the writers' lock
+  // touch. A poisoned library ends the program here as it does in `lock`.
+  template <class Read>
+  decltype(auto) read_saved(Read&& read) {
+    const std::unique_lock files = hold_files();
+    (void)lock();  // only holders that change none of the above can hold it now: a short wait
+    return std::forward<Read>(read)(data_.unguarded());
+  }
 
   // The media figures kept for `library_info`; read them while holding the lock. Whatever moves or
   // rewrites an item's media folder outside `change` forgets that folder here.

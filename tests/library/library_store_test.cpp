@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "library/item_json.h"
+#include "library/item_list_reply.h"
+#include "library/item_texts.h"
 #include "library/library_files.h"
 #include "library/new_item.h"
 #include "platform/file_system.h"
@@ -193,6 +195,89 @@ TEST_F(HeldSave, OtherWritersWaitForTheSaveUnderWayAndLandInOrder) {
   EXPECT_TRUE(commit.get());
   EXPECT_EQ(saved_titles(), (std::vector<std::string>{"first+synced", "second"}));
   EXPECT_EQ(store->lock()->items[0].title, "first+synced");
+}
+
+// Writes an item's listed text as the list does, the first one only once the test lets it go: the
+// list can be held while it gathers its texts. Every wait is bounded.
+struct ListGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+
+  static ListGate& current() {
+    static ListGate gate;
+    return gate;
+  }
+  static void write(std::string& out, const Item& item) {
+    ListGate& gate = current();
+    std::unique_lock lock(gate.mutex);
+    gate.entered = true;
+    gate.changed.notify_all();
+    gate.changed.wait_for(lock, 10s, [&] { return gate.released; });
+    write_listed_item(out, item);
+  }
+  bool reached() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 10s, [&] { return entered; });
+  }
+  void release() {
+    const std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+struct HeldList : HeldSave {
+  ListGate& gate = ListGate::current();
+
+  void SetUp() override {
+    HeldSave::SetUp();
+    {
+      const std::lock_guard lock(gate.mutex);
+      gate.entered = gate.released = false;
+    }
+    store->lock()->list_texts = ItemTexts(ListGate::write);
+  }
+  void TearDown() override { gate.release(); }
+
+  std::future<std::string> list() {
+    return std::async(std::launch::async, [this] { return item_list_reply_text(*store); });
+  }
+};
+
+// The list of a large library takes a while to sort and write; the commands that only read the
+// library (`random_item`) are answered meanwhile.
+TEST_F(HeldList, AReaderIsAnsweredWhileTheListIsGathered) {
+  auto listed = list();
+  ASSERT_TRUE(gate.reached());
+  auto reader = read_title(0);
+  const bool answered = reader.wait_for(2s) == std::future_status::ready;
+  gate.release();
+  EXPECT_TRUE(answered) << "the reader waited for the list";
+  EXPECT_EQ(reader.get(), "old");
+  const std::string text = listed.get();
+  EXPECT_NE(text.find(R"("id":"a")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("id":"b")"), std::string::npos) << text;
+}
+
+// The list shows what is saved: a change whose save is under way is waited for, and one whose
+// save fails never shows.
+TEST_F(HeldList, TheListWaitsForTheSaveUnderWayAndShowsOnlyWhatLanded) {
+  gate.release();
+  for (const bool fail : {false, true}) {
+    const std::string title = fail ? "lost" : "kept";
+    auto change = set_title(0, title);
+    ASSERT_TRUE(files.reached(fail ? 2 : 1));
+    auto listed = list();
+    const bool waited = listed.wait_for(300ms) == std::future_status::timeout;
+    files.release(fail);
+    EXPECT_TRUE(waited) << "the list was gathered while a save was under way";
+    EXPECT_EQ(static_cast<bool>(change.get()), !fail);
+    const std::string text = listed.get();
+    EXPECT_NE(text.find(R"("title":"kept")"), std::string::npos) << text;
+    EXPECT_EQ(text.find(R"("title":"lost")"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
