@@ -33,7 +33,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const programs = (process.env.TESSARY_BINARIES ?? process.env.TESSARY_BINARY).split(":");
 const bare = process.env.BARE_WINDOW ?? "build/bench/bare_window/bare_window";
 if (!existsSync(bare)) throw new Error(`no bare window at ${bare} (build the bare_window target)`);
-const subjects = [...programs, bare].map((binary) => ({ binary, paints: [], readies: [], memory: [] }));
+const subjects = [...programs, bare].map((binary) => ({ binary, paints: [], readies: [], memory: [], phases: [] }));
 const baseline = subjects.at(-1);
 
 // Run in the page on every poll while waiting for the first paint: watches the html element for the
@@ -91,6 +91,13 @@ async function measure(subject) {
     const launchMs = Number(BigInt(launchNs) / 1000n) / 1000;
     subject.paints.push(paint - launchMs);
     subject.readies.push(ready.at - launchMs);
+    // Where the time went: until the page's navigation began (process, web view, web process), from
+    // there until its scripts had run (DOMContentLoaded), and from there until ready.
+    const [origin, scripts] = (
+      await session.run(`return [performance.timeOrigin,
+        performance.getEntriesByType("navigation")[0]?.domContentLoadedEventEnd ?? 0];`)
+    ).value;
+    subject.phases.push([origin - launchMs, scripts, ready.at - origin - scripts]);
     if (ready.early) subject.early = (subject.early ?? 0) + 1;
     await new Promise((r) => setTimeout(r, 1000));
     subject.memory.push(memoryKiB(Number(pid)));
@@ -108,10 +115,12 @@ console.log(`load average (1, 5, 15 min): ${loadBefore} before, ${loadText()} af
 
 const list = (xs) => xs.map((x) => x.toFixed(0)).join(", ");
 const mib = (kib) => (kib / 1024).toFixed(1);
-for (const { binary, paints, readies, memory, early } of subjects) {
+for (const { binary, paints, readies, memory, early, phases } of subjects) {
   console.log(binary === bare ? `${binary} (bare window, the baseline)` : binary);
   console.log(`  first contentful paint: median ${median(paints).toFixed(0)} ms over ${rounds} rounds (${list(paints)})`);
   console.log(`  ready: median ${median(readies).toFixed(0)} ms (${list(readies)})${early ? `; ${early} marked before the watcher started` : ""}`);
+  const phase = (i) => median(phases.map((p) => p[i])).toFixed(0);
+  console.log(`  phases (medians): launch to the page's start ${phase(0)} ms, to its scripts run ${phase(1)} ms, to ready ${phase(2)} ms`);
   console.log(`  memory once loaded: median RSS ${mib(median(memory.map((m) => m.rss)))} MiB, PSS ${mib(median(memory.map((m) => m.pss)))} MiB across ${memory[0].processes} processes`);
 }
 const ratio = (a, b) => median(a) / median(b);
