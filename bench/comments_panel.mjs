@@ -13,10 +13,16 @@
 // The web process's rise includes what the script engine's optimising compilers take while they
 // compile the comments worker's loops (several MiB, whatever the page's length); run with
 // JSC_useDFGJIT=false JSC_useFTLJIT=false in the environment to see the rise without them.
+// A page of a few hundred comments (e.g. 400) shows what the panel's rows cost the web process
+// whatever the page's length: the first step's rows and the five steps' 300 rows (in one run
+// +6 to +12 MiB by the first rows, +17 to +20 more after the steps). Between runs of one program
+// the web process's rise varies by about 5 MiB: compare new and baseline over several runs.
+// The rise of the network process grows with the bytes the body takes: about 1× the text when a
+// reply comes uncompressed, a few MiB when it comes compressed.
 import { randomUUID } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { storedItem } from "../tests/e2e/library-fixture.mjs";
 import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
 import { xhsHugeComments, xhsNote } from "../tests/e2e/site-fixture.mjs";
@@ -69,8 +75,11 @@ function processTree(pid) {
   return found;
 }
 
+// The kernel keeps a process's name to 15 characters.
+const programName = (binary) => basename(binary ?? "tessary").slice(0, 15);
+
 const shortName = (name) =>
-  name.startsWith("tessary") ? "program" : name.startsWith("WebKitWebProces") ? "web" : name.startsWith("WebKitNetworkPr") ? "network" : null;
+  name === programName(process.env.TESSARY_BINARY) ? "program" : name.startsWith("WebKitWebProces") ? "web" : name.startsWith("WebKitNetworkPr") ? "network" : null;
 
 async function runCase({ label, link }) {
   const id = randomUUID();
