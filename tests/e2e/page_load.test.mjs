@@ -80,18 +80,38 @@ test("the viewer's code is left out of the page's first load, and the first open
   assert.match(await value(`return document.querySelector(".viewer").textContent;`), /海边的风/);
 });
 
-test("the body's font list names only families this machine has", { timeout: 60000 }, async () => {
-  const key = (name) => name.replace(/^["']|["']$/g, "").toLowerCase().replace(/\s+/g, "");
+test("the page's font lists name only the families this machine has", { timeout: 60000 }, async () => {
+  const key = (name) => name.trim().replace(/^["']|["']$/g, "").toLowerCase().replace(/\s+/g, "");
   const installed = new Set(
     execFileSync("fc-list", [":", "family"], { encoding: "utf8" })
       .split(/[\n,]/)
       .map(key),
   );
-  const designed = ["-apple-system", "BlinkMacSystemFont", "PingFang SC", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei"];
-  const families = (await value(`return getComputedStyle(document.body).fontFamily;`)).split(",").map((f) => f.trim());
-  assert.deepEqual(
-    families.map(key),
-    [...designed.map(key).filter((name) => installed.has(name)), "sans-serif"],
-    families.join(", "),
-  );
+  const generic = new Set(["sans-serif", "monospace"]);
+  // Each list as the stylesheets give it, and where the page's text takes it from.
+  const lists = [
+    [
+      "the body",
+      `return getComputedStyle(document.body).fontFamily;`,
+      '-apple-system, BlinkMacSystemFont, "PingFang SC", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei", sans-serif',
+    ],
+    [
+      "a keyboard hint",
+      `const kbd = document.body.appendChild(document.createElement("kbd"));
+       const family = getComputedStyle(kbd).fontFamily;
+       kbd.remove();
+       return family;`,
+      '-apple-system, "Segoe UI", sans-serif',
+    ],
+    [
+      "monospaced text",
+      `return getComputedStyle(document.documentElement).getPropertyValue("--font-mono");`,
+      'ui-monospace, "SF Mono", Menlo, Consolas, monospace',
+    ],
+  ];
+  for (const [where, read, designed] of lists) {
+    const family = await value(read);
+    const expected = designed.split(",").map(key).filter((name) => installed.has(name) || generic.has(name));
+    assert.deepEqual(family.split(",").map(key), expected, `${where}: ${family}`);
+  }
 });
