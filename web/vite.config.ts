@@ -60,6 +60,7 @@ function pageImages(): Plugin {
 // dictionary, which the end-to-end tests also import by name to read back-end texts as a page does.
 const sharedChunks: Record<string, string> = {
   [resolve(here, "shared/event.ts")]: "event",
+  [resolve(here, "shared/font_lists.ts")]: "event",
   [resolve(here, "shared/window.ts")]: "window",
   [resolve(here, "main/i18n/dictionary.ts")]: "i18n",
   [resolve(here, "main/i18n/language.ts")]: "i18n",

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "shell/app_context.h"
 #include "shell/close_rule.h"
 #include "shell/dispatcher.h"
+#include "shell/installed_fonts.h"
 #include "shell/main_window.h"
 #include "shell/setup_app.h"
 #include "web/asset_scope.h"
@@ -210,6 +212,9 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
 
 [[noreturn]] void run(int argc, char** argv) {
   CommandLine line = read_command_line(argc, argv);
+  // Listed beside the start-up, off the window's thread; the first page's bootstrap waits for it.
+  std::shared_future<std::vector<std::string>> font_families =
+      std::async(std::launch::async, installed_font_families).share();
   AppContext context = build_context_on_own_thread();
   const std::string invoke_key = make_invoke_key();
 
@@ -260,7 +265,7 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
   });
   app.bootstrap_script = [&](const std::string& label) {
     return page_bootstrap_script(invoke_key, label, media_base,
-                                 bootstrap_settings(app, state.get())) +
+                                 bootstrap_settings(app, state.get()), font_families.get()) +
            call_as_text_script();
   };
   app.delivery_script = [](const std::string& event, const Json& payload) {

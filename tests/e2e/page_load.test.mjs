@@ -1,8 +1,10 @@
 // What the main page loads first, in the real program: the item viewer's code is not part of the
 // page's first load (the scripts the document names and what they import), but a chunk the page
-// imports when an item is first opened, or ahead of that once the page is ready.
+// imports when an item is first opened, or ahead of that once the page is ready; and the page's
+// font lists name only the families this machine has.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -76,4 +78,40 @@ test("the viewer's code is left out of the page's first load, and the first open
     what: "the viewer",
   });
   assert.match(await value(`return document.querySelector(".viewer").textContent;`), /海边的风/);
+});
+
+test("the page's font lists name only the families this machine has", { timeout: 60000 }, async () => {
+  const key = (name) => name.trim().replace(/^["']|["']$/g, "").toLowerCase().replace(/\s+/g, "");
+  const installed = new Set(
+    execFileSync("fc-list", [":", "family"], { encoding: "utf8" })
+      .split(/[\n,]/)
+      .map(key),
+  );
+  const generic = new Set(["sans-serif", "monospace"]);
+  // Each list as the stylesheets give it, and where the page's text takes it from.
+  const lists = [
+    [
+      "the body",
+      `return getComputedStyle(document.body).fontFamily;`,
+      '-apple-system, BlinkMacSystemFont, "PingFang SC", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei", sans-serif',
+    ],
+    [
+      "a keyboard hint",
+      `const kbd = document.body.appendChild(document.createElement("kbd"));
+       const family = getComputedStyle(kbd).fontFamily;
+       kbd.remove();
+       return family;`,
+      '-apple-system, "Segoe UI", sans-serif',
+    ],
+    [
+      "monospaced text",
+      `return getComputedStyle(document.documentElement).getPropertyValue("--font-mono");`,
+      'ui-monospace, "SF Mono", Menlo, Consolas, monospace',
+    ],
+  ];
+  for (const [where, read, designed] of lists) {
+    const family = await value(read);
+    const expected = designed.split(",").map(key).filter((name) => installed.has(name) || generic.has(name));
+    assert.deepEqual(family.split(",").map(key), expected, `${where}: ${family}`);
+  }
 });

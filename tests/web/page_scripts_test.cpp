@@ -27,6 +27,11 @@ TEST(PageScripts, CarryValuesAsJson) {
             "Object.defineProperty(window, \"__TESSARY__\", {value: "
             "Object.freeze({\"invokeKey\":\"k\",\"label\":\"main\",\"mediaBase\":\"\","
             "\"settings\":{\"language\":\"en\"}}), writable: false, configurable: false});");
+  EXPECT_EQ(page_bootstrap_script("k", "pet", "", Json(), {"DejaVu Sans", "Noto Sans CJK SC"}),
+            "Object.defineProperty(window, \"__TESSARY__\", {value: "
+            "Object.freeze({\"invokeKey\":\"k\",\"label\":\"pet\",\"mediaBase\":\"\","
+            "\"fontFamilies\":[\"DejaVu Sans\",\"Noto Sans CJK SC\"]}), writable: false, "
+            "configurable: false});");
   EXPECT_EQ(event_delivery_script("notice", "已保存\"');"),
             "window.__TESSARY_DELIVER__ && "
             "window.__TESSARY_DELIVER__({\"event\":\"notice\",\"payload\":\"已保存\\\"');\"});");

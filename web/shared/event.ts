@@ -3,8 +3,9 @@
 //
 // A call is posted to the native message handler "tessary" as {key, cmd, args}; the handler answers
 // with the command's value or rejects with one error text. The native side injects
-// `window.__TESSARY__ = {invokeKey, label, mediaBase, settings}` into its own pages before any
-// script runs, and delivers events by evaluating `window.__TESSARY_DELIVER__({event, payload})`.
+// `window.__TESSARY__ = {invokeKey, label, mediaBase, settings, fontFamilies}` into its own pages
+// before any script runs, and delivers events by evaluating
+// `window.__TESSARY_DELIVER__({event, payload})`.
 
 import { type CommandReply, replyValue } from "./command_reply";
 
@@ -15,6 +16,8 @@ export interface TessaryPageInfo {
   mediaBase?: string;
   /** The settings as `get_settings` answered them when the window was made; absent when unknown. */
   settings?: unknown;
+  /** The font families installed on this machine; absent when the shell did not list them. */
+  fontFamilies?: string[];
 }
 
 export interface TessaryEvent<T = unknown> {
