@@ -30,15 +30,14 @@ export async function replyValue(reply: CommandReply): Promise<unknown> {
  * is unpacked straight into it), each piece let go once copied, so that the text is held once. */
 export async function replyBytes(reply: CommandReply): Promise<Uint8Array> {
   if (typeof reply === "string") return new TextEncoder().encode(reply);
-  const response = await fetch(reply.stream, { cache: "no-store" });
-  if (!response.ok) throw `the reply could not be read (${response.status})`;
+  const response = await fetched(reply);
   const text_length = announced(response.headers.get(reply_length_header));
   if (is_compressed(response) && response.body && text_length !== null) {
     const unpacking = new GzipReader(new Uint8Array(text_length));
     await each_piece(response.body, (piece) => unpacking.push(piece));
     return unpacking.end();
   }
-  const body = is_compressed(response) ? decompressed(response) : response;
+  const body = unpacked(response);
   const length = announced(body.headers.get("Content-Length"));
   if (!body.body || length === null) return new Uint8Array(await body.arrayBuffer());
   const bytes = new Uint8Array(length);
@@ -78,11 +77,19 @@ async function each_piece(
   }
 }
 
-async function fetchReply(reply: StreamedReply): Promise<Response> {
+async function fetched(reply: StreamedReply): Promise<Response> {
   const response = await fetch(reply.stream, { cache: "no-store" });
   if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return is_compressed(response) ? decompressed(response) : response;
+  return response;
 }
+
+async function fetchReply(reply: StreamedReply): Promise<Response> {
+  return unpacked(await fetched(reply));
+}
+
+// The response whose body is the reply's text: a compressed one is unpacked as it is read.
+const unpacked = (response: Response) =>
+  is_compressed(response) ? decompressed(response) : response;
 
 // The text of a compressed reply, unpacked by the engine as it is read.
 function decompressed(response: Response): Response {
