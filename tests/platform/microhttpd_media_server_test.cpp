@@ -341,6 +341,8 @@ TEST_F(MediaServerTest, AMarkedReplyIsReadByRowsUntilReleased) {
     auto gone = c.Get(path);
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->status, 404) << path;
+    // The page reads the status.
+    EXPECT_EQ(gone->get_header_value("Access-Control-Allow-Origin"), "tessary-app://localhost");
   }
   auto unknown = c.Get("/" + secret_ + "/.reply/" + std::string(32, '0') + "/release");
   ASSERT_TRUE(unknown);
@@ -378,6 +380,10 @@ TEST_F(MediaServerTest, RefusesMalformedRowRangesAndOthersRequests) {
     ASSERT_TRUE(r) << k.what;
     EXPECT_EQ(r->status, k.status) << k.what;
     EXPECT_EQ(r->body.find(row), std::string::npos) << k.what;
+    // The page's own request reads the status; any other learns nothing.
+    EXPECT_EQ(r->has_header("Access-Control-Allow-Origin"),
+              k.host == host && k.path.starts_with("/" + secret_ + "/"))
+        << k.what;
   }
   // None of those released it.
   auto own = c.Get(kept + "/rows/0-1");

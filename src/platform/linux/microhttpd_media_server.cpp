@@ -286,11 +286,19 @@ class MicrohttpdMediaServer final : public MediaServer {
         return send_for_page(connection, MHD_HTTP_NO_CONTENT,
                              MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
       case ReplyRequest::Kind::BadRange:
-        return send_text(connection, MHD_HTTP_BAD_REQUEST, "bad range");
+        return send_refusal(connection, MHD_HTTP_BAD_REQUEST, "bad range");
       case ReplyRequest::Kind::Unknown:
         break;
     }
-    return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
+    return send_refusal(connection, MHD_HTTP_NOT_FOUND, "not found");
+  }
+
+  // A refusal the page's origin may read the status of: a page reading rows tells a released or
+  // expired reply from a failed connection.
+  MHD_Result send_refusal(MHD_Connection* connection, unsigned status, std::string_view text) {
+    MHD_Response* response = text_response(text);
+    if (response) MHD_add_response_header(response, "Content-Type", "text/plain");
+    return send_for_page(connection, status, response);
   }
 
   MHD_Result send_whole_reply(MHD_Connection* connection, std::shared_ptr<const std::string> text) {
