@@ -89,15 +89,6 @@ inline Json marked_json(MarkedJson reply) {
   return value;
 }
 
-namespace raw_json_detail {
-
-inline Json* rows_member(Json& value) {
-  auto it = value.find(std::string(kJsonRowsKey));
-  return it != value.end() && it->is_binary() ? &*it : nullptr;
-}
-
-}  // namespace raw_json_detail
-
 // The text of a raw reply (marked or not), or nullptr for any other value.
 inline const std::string* raw_json_text(const Json& value) {
   if (!value.is_object() || value.empty() || value.size() > 2) return nullptr;
@@ -114,9 +105,8 @@ inline const std::string* raw_json_text(const Json& value) {
 // it is).
 inline std::optional<MarkedJson> take_marked_json(Json& value) {
   if (!raw_json_text(value) || value.size() != 2) return std::nullopt;
-  Json* rows = raw_json_detail::rows_member(value);
   MarkedJson reply{std::move(value[std::string(kRawJsonKey)].get_ref<std::string&>()),
-                   JsonRows(std::move(rows->get_binary()))};
+                   JsonRows(std::move(value[std::string(kJsonRowsKey)].get_binary()))};
   value = Json::object();
   return reply;
 }
