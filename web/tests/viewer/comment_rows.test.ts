@@ -15,7 +15,8 @@ import { click_more, comment, note, page } from "./comment_fixtures";
 const base = "http://127.0.0.1:41234/0123abcd/.reply/";
 
 /** A stand-in for the shell's loopback server holding marked replies: answers a range of rows, a
- * release and the whole text, each fetch recorded; an address given a status answers with it. */
+ * release and the whole text, each fetch recorded; an address given a status answers with it, one
+ * given 0 fails as an unreachable server does. */
 function rows_server() {
   const kept = new Map<string, CommentPage>();
   const fetched: string[] = [];
@@ -25,6 +26,7 @@ function rows_server() {
     fetched.push(url);
     inits.push(init);
     const status = statuses.get(url);
+    if (status === 0) throw new TypeError("Load failed");
     if (status) return new Response("", { status });
     const range = /^(.*)\/rows\/(\d+)-(\d+)$/.exec(url);
     if (range) {
@@ -204,16 +206,18 @@ describe("CommentLists with pages the shell keeps", () => {
     expect(asked.every(of_marked)).toBe(true);
   });
 
-  it.each([404, 500])("fails a rows call with the text of a %i answer", async (status) => {
+  it.each([
+    { status: 404, why: "404" },
+    { status: 500, why: "500" },
+    { status: 0, why: "Load failed" },
+  ])("fails a rows call with the text of a $why answer", async ({ status, why }) => {
     const server = rows_server();
     const store = new CommentStore();
     const list = store.newList();
     const reply = server.keep(page(ids("", 30)));
     await store.add(list, reply);
     server.statuses.set(`${reply.stream}/rows/10-20`, status);
-    await expect(store.rows(list, 10, 20)).rejects.toBe(
-      `the comments could not be read (${status})`,
-    );
+    await expect(store.rows(list, 10, 20)).rejects.toBe(`the comments could not be read (${why})`);
     expect(await store.rows(list, 20, 30)).toEqual(ids("", 30).slice(20));
   });
 });
