@@ -21,10 +21,10 @@ Result<void> require_comments_enabled(LibraryStore& store) {
 // The reply is read twice, neither time into a document of its own: once to check it and find
 // the comment list, once to write the page comment by comment. The page's text and the reply's
 // are all it holds at once.
-Result<std::string> comment_page_reply(const HttpClient& client,
-                                       platform::CredentialStore& credentials,
-                                       std::string_view endpoint, const QueryPairs& query,
-                                       std::int64_t base_index, std::int64_t index) {
+Result<MarkedJson> comment_page_reply(const HttpClient& client,
+                                      platform::CredentialStore& credentials,
+                                      std::string_view endpoint, const QueryPairs& query,
+                                      std::int64_t base_index, std::int64_t index) {
   auto body = tikhub_fetch(client, credentials, endpoint, query);
   if (!body) return fail(std::move(body.error()));
   auto scan = scan_comment_reply(body->text);
@@ -32,14 +32,14 @@ Result<std::string> comment_page_reply(const HttpClient& client,
   if (auto failure = tikhub_failure(body->status, scan->code, std::move(scan->message))) {
     return fail(std::move(*failure));
   }
-  return comment_page_text(body->text, scan->list, base_index, index);
+  return comment_page(body->text, scan->list, base_index, index);
 }
 
 }  // namespace
 
-Result<std::string> note_comments(LibraryStore& store, const HttpClient& client,
-                                  platform::CredentialStore& credentials,
-                                  const CommentsRequest& request) {
+Result<MarkedJson> note_comments(LibraryStore& store, const HttpClient& client,
+                                 platform::CredentialStore& credentials,
+                                 const CommentsRequest& request) {
   if (auto enabled = require_comments_enabled(store); !enabled) return fail(enabled.error());
   const QueryPairs query{{"share_text", request.url},
                          {"cursor", request.cursor},
@@ -49,9 +49,9 @@ Result<std::string> note_comments(LibraryStore& store, const HttpClient& client,
   return comment_page_reply(client, credentials, "get_note_comments", query, 0, request.index);
 }
 
-Result<std::string> comment_replies(LibraryStore& store, const HttpClient& client,
-                                    platform::CredentialStore& credentials,
-                                    const CommentsRequest& request) {
+Result<MarkedJson> comment_replies(LibraryStore& store, const HttpClient& client,
+                                   platform::CredentialStore& credentials,
+                                   const CommentsRequest& request) {
   if (auto enabled = require_comments_enabled(store); !enabled) return fail(enabled.error());
   const QueryPairs query{{"share_text", request.url},
                          {"comment_id", request.commentId},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archiving/tikhub_client.h"
+#include "common/raw_json.h"
 #include "common/result.h"
 
 namespace tessary {
@@ -20,13 +21,13 @@ struct CommentsRequest {
   std::string pageArea;  // comments only
 };
 
-// The page's JSON text. Errors: "请先在设置中开启小红书评论" (checked before the key), the
-// request's and the reading's texts.
-Result<std::string> note_comments(LibraryStore& store, const HttpClient& client,
-                                  platform::CredentialStore& credentials,
-                                  const CommentsRequest& request);
-Result<std::string> comment_replies(LibraryStore& store, const HttpClient& client,
-                                    platform::CredentialStore& credentials,
-                                    const CommentsRequest& request);
+// The page's JSON text, marked with its comments' places. Errors: "请先在设置中开启小红书评论"
+// (checked before the key), the request's and the reading's texts.
+Result<MarkedJson> note_comments(LibraryStore& store, const HttpClient& client,
+                                 platform::CredentialStore& credentials,
+                                 const CommentsRequest& request);
+Result<MarkedJson> comment_replies(LibraryStore& store, const HttpClient& client,
+                                   platform::CredentialStore& credentials,
+                                   const CommentsRequest& request);
 
 }  // namespace tessary

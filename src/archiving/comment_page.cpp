@@ -237,8 +237,8 @@ std::optional<std::string> normalize_avatar_url(std::optional<JsonNode> node) {
   }
 }
 
-Result<std::string> comment_page_text(std::string_view reply, std::optional<CommentListSpot> list,
-                                      std::int64_t base_index, std::int64_t requested_index) {
+Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentListSpot> list,
+                                std::int64_t base_index, std::int64_t requested_index) {
   if (!list) return fail(std::string(kNoList));
   if (list->count > kMaxPageComments) return fail(std::string(kTooManyComments));
   PieceReader reader(reply);
@@ -248,7 +248,11 @@ Result<std::string> comment_page_text(std::string_view reply, std::optional<Comm
   // to take no memory, and the text is never copied to grow.
   std::string out;
   out.reserve(reply.size() - list->list + list->count * 256 + 256);
-  out += "{\"comments\":[";
+  JsonRows rows;
+  rows.reserve(list->count);
+  out += "{\"comments\":";
+  const std::size_t array_begin = out.size();
+  out += '[';
   std::size_t position = 0;
   std::optional<std::string> failure;
   for_each_json_element(reply, list->list, [&](JsonSpan span) {
@@ -263,7 +267,9 @@ Result<std::string> comment_page_text(std::string_view reply, std::optional<Comm
       item = *read;
     }
     if (position) out += ',';
+    const std::size_t begin = out.size();
     append_comment_json(out, read_comment(item, position++));
+    rows.add({begin, out.size()});
   });
   if (failure) return fail(std::move(*failure));
 
@@ -298,7 +304,9 @@ Result<std::string> comment_page_text(std::string_view reply, std::optional<Comm
   const std::int64_t from = requested_index == 0 ? base_index : requested_index;
   const std::int64_t next_index =
       from == std::numeric_limits<std::int64_t>::max() ? from : from + 1;
-  out += "],\"nextCursor\":";
+  out += ']';
+  rows.set_array({array_begin, out.size()});
+  out += ",\"nextCursor\":";
   append_json_string(out, next_cursor);
   out += ",\"nextIndex\":";
   out += std::to_string(next_index);
@@ -307,7 +315,14 @@ Result<std::string> comment_page_text(std::string_view reply, std::optional<Comm
   out += ",\"hasMore\":";
   out += has_more.value_or(!next_cursor.empty() && position > 0) ? "true" : "false";
   out += '}';
-  return out;
+  return MarkedJson{std::move(out), std::move(rows)};
+}
+
+Result<std::string> comment_page_text(std::string_view reply, std::optional<CommentListSpot> list,
+                                      std::int64_t base_index, std::int64_t requested_index) {
+  auto page = comment_page(reply, list, base_index, requested_index);
+  if (!page) return fail(std::move(page.error()));
+  return std::move(page->text);
 }
 
 }  // namespace tessary

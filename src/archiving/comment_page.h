@@ -9,6 +9,7 @@
 
 #include "archiving/api_json.h"
 #include "archiving/comment_reply_scan.h"
+#include "common/raw_json.h"
 #include "common/result.h"
 
 namespace tessary {
@@ -28,6 +29,11 @@ inline constexpr std::size_t kMaxPageComments = 100'000;
 // requested one plus 1 (a requested 0 counting as the base), at most the largest 64-bit value.
 // Errors: the text for a reply without a comment list, and "TikHub 返回的评论过多（一页超过
 // 100000 条）" for a list longer than `kMaxPageComments`, refused before any comment is read.
+// The text comes marked with the place of its "comments" array and of each comment in it, noted
+// as each is written.
+Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentListSpot> list,
+                                std::int64_t base_index, std::int64_t requested_index);
+// The same page's text alone.
 Result<std::string> comment_page_text(std::string_view reply, std::optional<CommentListSpot> list,
                                       std::int64_t base_index, std::int64_t requested_index);
 

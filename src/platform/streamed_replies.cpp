@@ -10,7 +10,7 @@ void StreamedReplies::drop_expired(Clock::time_point now) {
   while (!waiting_.empty() && now - waiting_.front().kept >= max_age_) waiting_.pop_front();
 }
 
-std::string StreamedReplies::put(std::string text, Clock::time_point now) {
+std::string new_reply_token() {
   std::random_device device;
   std::string name;
   for (int i = 0; i < 4; ++i) {
@@ -18,6 +18,11 @@ std::string StreamedReplies::put(std::string text, Clock::time_point now) {
     std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
     name += part;
   }
+  return name;
+}
+
+std::string StreamedReplies::put(std::string text, Clock::time_point now) {
+  std::string name = new_reply_token();
   const std::lock_guard lock(mutex_);
   drop_expired(now);
   waiting_.push_back(Waiting{name, std::move(text), now});

@@ -26,6 +26,9 @@ inline constexpr const char* kCompressedReplyType = "application/gzip";
 // The header that gives the length of the text inside a compressed reply.
 inline constexpr const char* kReplyLengthHeader = "X-Reply-Length";
 
+// A new unguessable name for a kept reply: 32 hexadecimal digits.
+std::string new_reply_token();
+
 class StreamedReplies {
  public:
   using Clock = std::chrono::steady_clock;

@@ -94,7 +94,7 @@ TEST(CommentPageMemory, ALargePageCostsUnderTwiceItsBody) {
     ASSERT_TRUE(page) << page.error();
     const std::size_t body = *sent;
     EXPECT_GT(body, 16u << 20);
-    EXPECT_TRUE(page->ends_with(
+    EXPECT_TRUE(page->text.ends_with(
         R"(,"nextCursor":"6650b1c2","nextIndex":1,"pageArea":"UNFOLDED","hasMore":true})"));
     if (kPeakShowsWhatIsKept) {
       EXPECT_LT(std::size_t(rise_kib) * 1024, 2 * body)

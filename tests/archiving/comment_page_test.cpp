@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archiving/note_counts.h"
+#include "common/json.h"
 
 namespace tessary {
 namespace {
@@ -243,6 +244,38 @@ TEST(CommentPage, ReadsPagesOfEveryShape) {
             R"("nextCursor":"d","nextIndex":1,"pageArea":"UNFOLDED","hasMore":true})")},
   };
   for (const auto& c : cases) EXPECT_EQ(page_of(c.reply), c.expected) << c.reply;
+}
+
+// The place noted for each comment and for the list cuts exactly that comment and that list out of
+// the page's text, for lists of every length, for comments and for replies.
+TEST(CommentPage, MarksEachCommentAndTheListInTheText) {
+  const auto reply_with = [](std::size_t count) {
+    std::string reply = R"({"data":{"cursor":"c","comments":[)";
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) reply += ',';
+      // Brackets, commas and braces inside texts, and elements that are no object.
+      reply += i % 5 == 4 ? "null"
+                          : R"({"id":")" + std::to_string(i) + R"(","content":"],[{\"}, )" +
+                                std::to_string(i) + R"(","user":{"nickname":"名"}})";
+    }
+    return reply + "]}}";
+  };
+  for (const std::size_t count : {0u, 1u, 2u, 57u}) {
+    for (const std::int64_t base : {0, 1}) {
+      const std::string reply = reply_with(count);
+      auto page = comment_page(reply, scan_comment_reply(reply)->list, base, 0);
+      ASSERT_TRUE(page) << page.error();
+      EXPECT_EQ(page->text, *comment_page_text(reply, scan_comment_reply(reply)->list, base, 0));
+      const Json whole = Json::parse(page->text);
+      const auto slice = [&](TextSpan span) {
+        return Json::parse(page->text.substr(span.begin, span.end - span.begin));
+      };
+      EXPECT_EQ(slice(page->rows.array()), whole["comments"]) << count;
+      ASSERT_EQ(page->rows.size(), count);
+      for (std::size_t i = 0; i < count; ++i)
+        EXPECT_EQ(slice(page->rows[i]), whole["comments"][i]) << count << " " << i;
+    }
+  }
 }
 
 // A reply under the body cap may list millions of bare comments, each read into a full comment:

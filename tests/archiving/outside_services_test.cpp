@@ -117,6 +117,28 @@ TEST_F(OutsideServices, CommentRequestsCarryTheQueryKeyAndAgent) {
             "26c%3D%E4%B8%AD&comment_id=c1&cursor=k%2B&index=-3");
 }
 
+// Both comment commands give their page marked with each comment's place, for the shell to keep.
+TEST_F(OutsideServices, CommentPagesComeMarkedWithEachCommentsPlace) {
+  settings(true);
+  key("tikhub-key", "k");
+  answer(200, R"({"code":200,"data":{"comments":[{"id":"a"},{"id":"b","content":"],["}],)"
+              R"("cursor":"n","has_more":true}})");
+  for (auto reply :
+       {comments(), call("comment_replies",
+                         {{"url", "u"}, {"commentId", "c"}, {"cursor", ""}, {"index", 0}})}) {
+    ASSERT_TRUE(reply) << reply.error();
+    auto marked = take_marked_json(*reply);
+    ASSERT_TRUE(marked);
+    const Json page = Json::parse(marked->text);
+    ASSERT_EQ(marked->rows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const TextSpan span = marked->rows[i];
+      EXPECT_EQ(Json::parse(marked->text.substr(span.begin, span.end - span.begin)),
+                page["comments"][i]);
+    }
+  }
+}
+
 TEST_F(OutsideServices, CommentArgumentsAreCheckedInOrder) {
   settings(true);
   auto reply = call("note_comments", {{"url", "u"}, {"cursor", ""}, {"index", 1.5}});

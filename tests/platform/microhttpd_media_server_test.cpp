@@ -9,8 +9,10 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/file_text.h"
+#include "support/marked_list.h"
 #include "support/temp_dir.h"
 #include "web/asset_scope.h"
 #include "web/byte_range.h"
@@ -236,8 +238,8 @@ TEST_F(MediaServerTest, ALargeReplyComesWholeInFarFewerBytes) {
   std::string text = "[";
   for (int i = 0; i < 40000; ++i) {
     if (i) text += ',';
-    text += R"({"id":"item-)" + std::to_string(i) + R"(","title":"标题 )" + std::to_string(i * 7919) +
-            R"(","text":"今天天气很好，我们沿着海岸线走了很久。"})";
+    text += R"({"id":"item-)" + std::to_string(i) + R"(","title":"标题 )" +
+            std::to_string(i * 7919) + R"(","text":"今天天气很好，我们沿着海岸线走了很久。"})";
   }
   text += ']';
   auto c = client();
@@ -278,6 +280,137 @@ TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
   auto own = c.Get(kept);
   ASSERT_TRUE(own);
   EXPECT_EQ(gunzip(own->body), text);
+}
+
+// A marked reply of `count` comments whose texts hold the array's own punctuation.
+MarkedJson list_reply(int count) {
+  std::vector<std::string> elements;
+  for (int i = 0; i < count; ++i)
+    elements.push_back(R"({"id":")" + std::to_string(i) + R"(","text":"],"})");
+  return marked_list(elements);
+}
+
+TEST_F(MediaServerTest, AMarkedReplyIsReadByRowsUntilReleased) {
+  const MarkedJson reply = list_reply(3);
+  const std::string kept = reply_path(server_->keep_rows_reply(reply), port_);
+  EXPECT_TRUE(kept.starts_with("/" + secret_ + "/.reply/")) << kept;
+  auto c = client();
+  const auto rows = [&](const std::string& range) { return c.Get(kept + "/rows/" + range); };
+
+  auto first = rows("0-2");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(first->body, R"([{"id":"0","text":"],"},{"id":"1","text":"],"}])");
+  EXPECT_EQ(first->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(first->get_header_value("Access-Control-Allow-Origin"), "tessary-app://localhost");
+  struct Case {
+    const char* range;
+    const char* body;
+  };
+  for (const Case& k :
+       {Case{"2-3", R"([{"id":"2","text":"],"}])"},
+        Case{"1-999999999999999999", R"([{"id":"1","text":"],"},{"id":"2","text":"],"}])"},
+        Case{"1-1", "[]"}, Case{"3-5", "[]"}, Case{"9-9", "[]"}}) {
+    auto got = rows(k.range);
+    ASSERT_TRUE(got) << k.range;
+    EXPECT_EQ(got->status, 200) << k.range;
+    EXPECT_EQ(got->body, k.body) << k.range;
+  }
+
+  // The whole text, read as a take-once reply is, leaves it kept.
+  for (int i = 0; i < 2; ++i) {
+    auto whole = c.Get(kept);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(gunzip(whole->body), reply.text);
+    EXPECT_EQ(whole->get_header_value("X-Reply-Length"), std::to_string(reply.text.size()));
+    EXPECT_EQ(whole->get_header_value("Access-Control-Allow-Origin"), "tessary-app://localhost");
+  }
+  auto head = c.Head(kept + "/rows/0-1");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 405);
+
+  for (int i = 0; i < 2; ++i) {
+    auto released = c.Get(kept + "/release");
+    ASSERT_TRUE(released);
+    EXPECT_EQ(released->status, 204);
+    EXPECT_EQ(released->body, "");
+  }
+  for (const std::string& path : {kept + "/rows/0-1", kept}) {
+    auto gone = c.Get(path);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 404) << path;
+  }
+  auto unknown = c.Get("/" + secret_ + "/.reply/" + std::string(32, '0') + "/release");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 204);
+}
+
+TEST_F(MediaServerTest, RefusesMalformedRowRangesAndOthersRequests) {
+  const std::string kept = reply_path(server_->keep_rows_reply(list_reply(2)), port_);
+  const std::string token = kept.substr(kept.rfind('/') + 1);
+  const std::string host = "127.0.0.1:" + std::to_string(port_);
+  std::string wrong_secret = secret_;
+  wrong_secret.back() = wrong_secret.back() == '0' ? '1' : '0';
+  const std::string row = R"({"id":"0")";
+  auto c = client();
+  std::vector<Refused> cases;
+  for (const char* range : {"", "1", "1-", "-1", "2-1", "a-b", "1-2-3", "+1-2", "1-%202", "0x1-2",
+                            "1000000000000000000-1000000000000000000", "1-2/"})
+    cases.push_back({range, kept + "/rows/" + range, host, 400});
+  for (Refused k : std::initializer_list<Refused>{
+           {"unknown token", "/" + secret_ + "/.reply/" + std::string(32, '0') + "/rows/0-1", host,
+            404},
+           {"no rows segment", kept + "/0-1", host, 404},
+           {"rows without a range", kept + "/rows", host, 404},
+           {"wrong secret", "/" + wrong_secret + "/.reply/" + token + "/rows/0-1", host, 404},
+           {"a name for the address", kept + "/rows/0-1", "localhost:" + std::to_string(port_),
+            403},
+           {"another site's name", kept + "/rows/0-1", "rebind.example:" + std::to_string(port_),
+            403},
+           {"release from another site", kept + "/release",
+            "rebind.example:" + std::to_string(port_), 403},
+       })
+    cases.push_back(std::move(k));
+  for (const Refused& k : cases) {
+    auto r = c.Get(k.path, {{"Host", k.host}});
+    ASSERT_TRUE(r) << k.what;
+    EXPECT_EQ(r->status, k.status) << k.what;
+    EXPECT_EQ(r->body.find(row), std::string::npos) << k.what;
+  }
+  // None of those released it.
+  auto own = c.Get(kept + "/rows/0-1");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 200);
+}
+
+TEST_F(MediaServerTest, MarkedAndTakeOnceRepliesDoNotPushEachOtherOut) {
+  auto c = client();
+  const auto status = [&](const std::string& path) {
+    auto r = c.Get(path);
+    return r ? r->status : -1;
+  };
+  std::vector<std::string> marked, once;
+  for (int i = 0; i < 8; ++i)
+    marked.push_back(reply_path(server_->keep_rows_reply(list_reply(1)), port_));
+  for (int i = 0; i < 9; ++i)
+    once.push_back(reply_path(server_->keep_reply("[" + std::to_string(i) + "]"), port_));
+  for (const std::string& path : marked) EXPECT_EQ(status(path + "/rows/0-1"), 200) << path;
+  // A take-once reply has no rows, and is not read by asking for them.
+  EXPECT_EQ(status(once[8] + "/rows/0-1"), 404);
+  EXPECT_EQ(status(once[8] + "/release"), 204);
+
+  // A ninth marked reply pushes out the least recently read one, and no take-once reply.
+  marked.push_back(reply_path(server_->keep_rows_reply(list_reply(1)), port_));
+  EXPECT_EQ(status(marked[0] + "/rows/0-1"), 404);
+  for (std::size_t i = 1; i < marked.size(); ++i) EXPECT_EQ(status(marked[i] + "/rows/0-1"), 200);
+  EXPECT_EQ(status(once[0]), 404);  // the ninth take-once reply pushed out the first
+  for (std::size_t i = 1; i < once.size(); ++i) {
+    auto r = c.Get(once[i]);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(gunzip(r->body), "[" + std::to_string(i) + "]");
+  }
 }
 
 TEST(MediaServerSecret, EachServerHasItsOwn) {

@@ -14,10 +14,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "common/ascii.h"
+#include "platform/kept_row_replies.h"
 #include "platform/streamed_replies.h"
 
 namespace tessary::platform {
@@ -118,12 +120,12 @@ MHD_Result send_answer(MHD_Connection* connection, SchemeResponse answer) {
 
 // A kept reply's text, sent gzip-compressed as the server writes it. The web view hands a body to
 // the page in pieces of 8 KB, each across its processes at a cost of its own (a shared-memory
-// mapping); the compressed list takes a fraction of them. The body is the compressed file itself (no
-// Content-Encoding), so that the page decompresses it where it reads it, off the web view's
-// network side.
+// mapping); the compressed list takes a fraction of them. The body is the compressed file itself
+// (no Content-Encoding), so that the page decompresses it where it reads it, off the web view's
+// network side. The text is shared with the kept replies when it stays kept after the read.
 class CompressedReply {
  public:
-  explicit CompressedReply(std::string text) : text_(std::move(text)) {}
+  explicit CompressedReply(std::shared_ptr<const std::string> text) : text_(std::move(text)) {}
   ~CompressedReply() {
     if (started_) deflateEnd(&stream_);
   }
@@ -143,13 +145,14 @@ class CompressedReply {
     stream_.next_out = reinterpret_cast<Bytef*>(out);
     stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(room, kMaxPiece));
     while (stream_.avail_out > 0) {
-      if (stream_.avail_in == 0 && taken_ < text_.size()) {
-        const std::size_t piece = std::min(text_.size() - taken_, kMaxPiece);
-        stream_.next_in = reinterpret_cast<Bytef*>(text_.data() + taken_);
+      if (stream_.avail_in == 0 && taken_ < text_->size()) {
+        const std::size_t piece = std::min(text_->size() - taken_, kMaxPiece);
+        // zlib only reads through its input pointer.
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text_->data() + taken_));
         stream_.avail_in = static_cast<uInt>(piece);
         taken_ += piece;
       }
-      const bool last = taken_ == text_.size();
+      const bool last = taken_ == text_->size();
       const int status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
       if (status == Z_STREAM_END) {
         finished_ = true;
@@ -164,14 +167,14 @@ class CompressedReply {
 
  private:
   static constexpr std::size_t kMaxPiece = 256 * 1024;
-  std::string text_;
+  std::shared_ptr<const std::string> text_;
   std::size_t taken_ = 0;
   z_stream stream_{};
   bool started_ = false;
   bool finished_ = false;
 };
 
-MHD_Response* reply_response(std::string text) {
+MHD_Response* reply_response(std::shared_ptr<const std::string> text) {
   auto* reply = new CompressedReply(std::move(text));
   if (!reply->start()) {
     delete reply;
@@ -223,6 +226,10 @@ class MicrohttpdMediaServer final : public MediaServer {
     return base_url_ + std::string(kStreamedReplyPath) + replies_.put(std::move(text));
   }
 
+  std::string keep_rows_reply(MarkedJson reply) override {
+    return base_url_ + std::string(kStreamedReplyPath) + row_replies_.put(std::move(reply));
+  }
+
  private:
   static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url,
                                const char* method, const char*, const char*, size_t*, void**) {
@@ -255,23 +262,67 @@ class MicrohttpdMediaServer final : public MediaServer {
     return send_answer(connection, std::move(reply));
   }
 
-  // A kept reply, to a GET only: a HEAD would learn that the token is good without taking it.
+  // What a kept reply's address asks for, to a GET only: a HEAD would learn that the token is
+  // good without reading it.
   MHD_Result send_reply(MHD_Connection* connection, std::string_view path,
                         std::string_view method) {
     if (method != MHD_HTTP_METHOD_GET)
       return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
-    std::optional<std::string> text = replies_.take(path.substr(kStreamedReplyPath.size()));
-    if (!text) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
+    const ReplyRequest request = parse_reply_request(path.substr(kStreamedReplyPath.size()));
+    switch (request.kind) {
+      case ReplyRequest::Kind::Whole:
+        if (std::optional<std::string> text = replies_.take(request.token))
+          return send_whole_reply(connection,
+                                  std::make_shared<const std::string>(std::move(*text)));
+        if (auto kept = row_replies_.whole(request.token))
+          return send_whole_reply(connection, std::move(kept));
+        break;
+      case ReplyRequest::Kind::Rows:
+        if (std::optional<std::string> rows = row_replies_.rows(request.token, request.range))
+          return send_rows(connection, std::move(*rows));
+        break;
+      case ReplyRequest::Kind::Release:
+        row_replies_.release(request.token);
+        return send_for_page(connection, MHD_HTTP_NO_CONTENT,
+                             MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
+      case ReplyRequest::Kind::BadRange:
+        return send_text(connection, MHD_HTTP_BAD_REQUEST, "bad range");
+      case ReplyRequest::Kind::Unknown:
+        break;
+    }
+    return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
+  }
+
+  MHD_Result send_whole_reply(MHD_Connection* connection, std::shared_ptr<const std::string> text) {
     // The text's own length, so that the page can unpack it into one buffer of that size.
     const std::string text_length = std::to_string(text->size());
-    MHD_Response* response = reply_response(std::move(*text));
+    MHD_Response* response = reply_response(std::move(text));
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", kCompressedReplyType);
-    MHD_add_response_header(response, "Cache-Control", "no-store");
-    MHD_add_response_header(response, "Access-Control-Allow-Origin", page_origin_.c_str());
     MHD_add_response_header(response, kReplyLengthHeader, text_length.c_str());
     MHD_add_response_header(response, "Access-Control-Expose-Headers", kReplyLengthHeader);
-    const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    return send_for_page(connection, MHD_HTTP_OK, response);
+  }
+
+  MHD_Result send_rows(MHD_Connection* connection, std::string rows) {
+    auto* owned = new std::string(std::move(rows));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); }, owned);
+    if (!response) {
+      delete owned;
+      return MHD_NO;
+    }
+    MHD_add_response_header(response, "Content-Type", "application/json; charset=utf-8");
+    return send_for_page(connection, MHD_HTTP_OK, response);
+  }
+
+  // Queues a reply's answer with the headers that keep it out of caches and let the page's origin
+  // read it.
+  MHD_Result send_for_page(MHD_Connection* connection, unsigned status, MHD_Response* response) {
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "Access-Control-Allow-Origin", page_origin_.c_str());
+    const MHD_Result queued = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return queued;
   }
@@ -280,6 +331,7 @@ class MicrohttpdMediaServer final : public MediaServer {
   std::string secret_;
   std::string page_origin_;
   StreamedReplies replies_;
+  KeptRowReplies row_replies_;
   std::string host_;
   std::string base_url_;
   std::atomic<bool> ready_ = false;
