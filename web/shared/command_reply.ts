@@ -3,10 +3,21 @@
 // worker can read a reply as well as the page.
 import { GzipReader, releasePiece } from "./gzip_reader";
 
-/** A large reply: the address its JSON text is read from. */
+/** A large reply: the address its JSON text is read from. A reply that is one object holding one
+ * long array (a page of comments) is marked: the shell keeps it until released, and the page reads
+ * the array's elements a few at a time from `<stream>/rows/<from>-<to>` (see comment_page_rows.ts)
+ * and lets it go with `<stream>/release`. */
 export interface StreamedReply {
   stream: string;
+  /** A marked reply's element count. */
+  rows?: number;
+  /** A marked reply's JSON text with its long array written as `[]`. */
+  head?: string;
 }
+
+/** Whether the reply is marked: read a few rows at a time, kept until released. */
+export const is_marked = (reply: CommandReply): reply is Required<StreamedReply> =>
+  typeof reply !== "string" && typeof reply.rows === "number" && typeof reply.head === "string";
 
 export type CommandReply = string | StreamedReply;
 

@@ -1,39 +1,13 @@
 import { act, createElement } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { Comment, CommentPage } from "../../main/api/service_types";
+import type { CommentPage } from "../../main/api/service_types";
 import { set_ui_language } from "../../main/i18n/language";
 import { CommentsPanel } from "../../main/viewer/comments/CommentsPanel";
 import { CommentLists } from "../../main/viewer/comments/comment_lists";
 import { installFakeShell, type Answer } from "../fake-shell";
+import { button, click_more, comment, note, page } from "./comment_fixtures";
 import { settle } from "../foundations/render_hook";
 import { render, texts } from "../views/render";
-
-const note = "https://www.xiaohongshu.com/explore/abc";
-
-function comment(id: string, fields: Partial<Comment> = {}): Comment {
-  return {
-    id,
-    author: `作者${id}`,
-    text: `评论${id}`,
-    likes: null,
-    avatar: null,
-    createdAt: null,
-    location: null,
-    replyCount: null,
-    ...fields,
-  };
-}
-
-function page(comments: Comment[], fields: Partial<CommentPage> = {}): CommentPage {
-  return {
-    comments,
-    nextCursor: "",
-    nextIndex: 0,
-    pageArea: "UNFOLDED",
-    hasMore: false,
-    ...fields,
-  };
-}
 
 /** Answers each call of the command with the next answer of the list, the last one repeated. */
 function in_turn(answers: Answer[]) {
@@ -54,15 +28,8 @@ describe("CommentsPanel", () => {
     await settle();
     return view.container;
   };
-  const button = (container: ParentNode, label: string) =>
-    [...container.querySelectorAll<HTMLButtonElement>("button.comments-more")].find(
-      (node) => node.textContent === label,
-    );
   // A "more" step asks the panel's comment store for the next rows.
-  const step = async (container: ParentNode, label: string) => {
-    act(() => button(container, label)!.click());
-    await settle();
-  };
+  const step = click_more;
 
   it("pages on from exactly the previous reply's cursor, index and area until no more", async () => {
     const shell = installFakeShell();
@@ -447,10 +414,10 @@ describe("CommentLists", () => {
       pageArea: "FOLDED",
       hasMore: false,
     });
-    expect(lists.rows(1, 2, 4).map((c) => c.id)).toEqual(["c", "c"]);
-    expect(lists.rows(1, 4, 54).map((c) => c.id)).toEqual(["d"]);
-    expect(lists.rows(2, 0, 50)).toEqual([comment("r")]);
-    expect(lists.rows(3, 0, 50)).toEqual([]);
+    expect((await lists.rows(1, 2, 4)).map((c) => c.id)).toEqual(["c", "c"]);
+    expect((await lists.rows(1, 4, 54)).map((c) => c.id)).toEqual(["d"]);
+    expect(await lists.rows(2, 0, 50)).toEqual([comment("r")]);
+    expect(await lists.rows(3, 0, 50)).toEqual([]);
   });
 
   it("hands out each row as the whole reply reads, whatever the page's layout", async () => {
@@ -471,8 +438,8 @@ describe("CommentLists", () => {
       const lists = new CommentLists();
       const { comments, ...paging } = whole;
       expect(await lists.add(1, reply)).toEqual({ start: 0, count: comments.length, ...paging });
-      expect(lists.rows(1, 0, 50)).toEqual(comments);
-      expect(lists.rows(1, 1, 2)).toEqual(comments.slice(1, 2));
+      expect(await lists.rows(1, 0, 50)).toEqual(comments);
+      expect(await lists.rows(1, 1, 2)).toEqual(comments.slice(1, 2));
     }
   });
 
@@ -499,6 +466,6 @@ describe("CommentLists", () => {
     await expect(lists.add(1, { stream: "http://127.0.0.1:1/s/.reply/gone" })).rejects.toBe(
       "the reply could not be read (404)",
     );
-    expect(lists.rows(1, 0, 50)).toEqual([comment("a")]);
+    expect(await lists.rows(1, 0, 50)).toEqual([comment("a")]);
   });
 });

@@ -45,7 +45,7 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
     setError(null);
     try {
       const reply = await command_api.comments(url, from.cursor, from.index, from.area);
-      if (!alive.current) return;
+      if (!alive.current) return store.drop(reply);
       const page = await comments.add(reply);
       setPaging({
         cursor: page.nextCursor,

@@ -1,9 +1,11 @@
 // The window's side of the comments worker: one per open panel, started by its first call and ended
-// when the panel closes, which frees every comment the panel loaded. Where no worker can run (the
-// page tests), the same lists are kept on the window's thread.
-import type { CommandReply } from "../../../shared/command_reply";
+// when the panel closes, which frees every comment the panel loaded, and lets the shell drop every
+// long page it keeps for the panel. Where no worker can run (the page tests), the same lists are
+// kept on the window's thread.
+import { type CommandReply, type StreamedReply, is_marked } from "../../../shared/command_reply";
 import type { Comment } from "../../api/service_types";
 import { CommentLists, type ListAnswer, type ListRequest, type PageAdded } from "./comment_lists";
+import { releaseReply } from "./comment_page_rows";
 
 interface Waiting {
   resolve(value: PageAdded | Comment[]): void;
@@ -17,6 +19,8 @@ export class CommentStore {
   private readonly waiting = new Map<number, Waiting>();
   private nextCall = 1;
   private nextList = 1;
+  // The replies the shell keeps for the panel, released when it closes.
+  private readonly kept: StreamedReply[] = [];
 
   /** A new, empty list. */
   newList(): number {
@@ -25,6 +29,10 @@ export class CommentStore {
 
   /** Reads a page's reply and appends its comments to the list. */
   add(list: number, reply: CommandReply): Promise<PageAdded> {
+    if (is_marked(reply)) {
+      if (this.closed) releaseReply(reply);
+      else this.kept.push(reply);
+    }
     return this.call({ op: "add", list, reply }) as Promise<PageAdded>;
   }
 
@@ -33,10 +41,17 @@ export class CommentStore {
     return this.call({ op: "rows", list, from, to }) as Promise<Comment[]>;
   }
 
-  /** Ends the worker. Calls still waiting, and any later call, never settle: the panel that made
-   * them is gone, and a failure would reach the user as a notice about nothing. */
+  /** A reply the panel will not show: the shell may drop it. */
+  drop(reply: CommandReply): void {
+    if (is_marked(reply)) releaseReply(reply);
+  }
+
+  /** Ends the worker and releases the replies the shell keeps for the panel. Calls still waiting,
+   * and any later call, never settle: the panel that made them is gone, and a failure would reach
+   * the user as a notice about nothing; a page given later is released at once. */
   close(): void {
     this.closed = true;
+    for (const reply of this.kept.splice(0)) releaseReply(reply);
     this.worker?.terminate();
     this.worker = null;
     this.local = null;
