@@ -10,15 +10,15 @@
 //   TESSARY_BINARY=$PWD/build/src/tessary [TESSARY_BASELINE_BINARY=...] \
 //     bash tests/e2e/run-in-netns.sh node bench/comments_panel.mjs [counts, default 20000,80000]
 // A count followed by "bare" asks for that many bare `{}` comments (a hostile page), e.g. 1000000bare.
-// The web process's rise includes what the script engine's optimising compilers take while they
-// compile the comments worker's loops (several MiB, whatever the page's length); run with
-// JSC_useDFGJIT=false JSC_useFTLJIT=false in the environment to see the rise without them.
-// A page of a few hundred comments (e.g. 400) shows what the panel's rows cost the web process
-// whatever the page's length: the first step's rows and the five steps' 300 rows (in one run
-// +6 to +12 MiB by the first rows, +17 to +20 more after the steps). Between runs of one program
-// the web process's rise varies by about 5 MiB: compare new and baseline over several runs.
-// The rise of the network process grows with the bytes the body takes: about 1× the text when a
-// reply comes uncompressed, a few MiB when it comes compressed.
+// A long page stays with the program, which keeps its text while the panel is open (its resident
+// memory shows it), and the panel fetches only the rows it shows; the web process's rise is then
+// what the rows shown cost, whatever the page's length. A page of a few hundred comments (e.g. 400)
+// shows that cost: in one run +8 MiB by the first rows and +27 MiB after the five steps' 300 rows,
+// of which the script engine's optimising compilers take several MiB (run with
+// JSC_useDFGJIT=false JSC_useFTLJIT=false in the environment to see the rise without them: +2 and
+// +18). Between runs of one program the web process's rise varies by about 5 MiB: compare new and
+// baseline over several runs. The rise of the network process grows with the bytes a body takes:
+// about 1× the text when a reply comes uncompressed, a few MiB when it comes compressed.
 import { randomUUID } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
