@@ -64,7 +64,7 @@ void BM_CommentReply(benchmark::State& state) {
   for (auto _ : state) {
     auto scan = scan_comment_reply(reply());
     comments = scan->list->count;
-    auto out = comment_page_text(reply(), scan->list, 0, 0);
+    auto out = comment_page(reply(), scan->list, 0, 0);
     benchmark::DoNotOptimize(out);
   }
   state.counters["comments"] = static_cast<double>(comments);

@@ -318,11 +318,4 @@ Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentLis
   return MarkedJson{std::move(out), std::move(rows)};
 }
 
-Result<std::string> comment_page_text(std::string_view reply, std::optional<CommentListSpot> list,
-                                      std::int64_t base_index, std::int64_t requested_index) {
-  auto page = comment_page(reply, list, base_index, requested_index);
-  if (!page) return fail(std::move(page.error()));
-  return std::move(page->text);
-}
-
 }  // namespace tessary

@@ -33,8 +33,5 @@ inline constexpr std::size_t kMaxPageComments = 100'000;
 // as each is written.
 Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentListSpot> list,
                                 std::int64_t base_index, std::int64_t requested_index);
-// The same page's text alone.
-Result<std::string> comment_page_text(std::string_view reply, std::optional<CommentListSpot> list,
-                                      std::int64_t base_index, std::int64_t requested_index);
 
 }  // namespace tessary

@@ -19,9 +19,9 @@ constexpr std::string_view kNoList =
 std::string page_of(std::string_view reply, std::int64_t base = 0, std::int64_t index = 0) {
   auto scan = scan_comment_reply(reply);
   if (!scan) return "not JSON: " + scan.error();
-  auto page = comment_page_text(reply, scan->list, base, index);
+  auto page = comment_page(reply, scan->list, base, index);
   if (!page) return page.error();
-  return *page;
+  return std::move(page->text);
 }
 
 // One comment of a one-comment page, as its JSON text.
@@ -265,7 +265,6 @@ TEST(CommentPage, MarksEachCommentAndTheListInTheText) {
       const std::string reply = reply_with(count);
       auto page = comment_page(reply, scan_comment_reply(reply)->list, base, 0);
       ASSERT_TRUE(page) << page.error();
-      EXPECT_EQ(page->text, *comment_page_text(reply, scan_comment_reply(reply)->list, base, 0));
       const Json whole = Json::parse(page->text);
       const auto slice = [&](TextSpan span) {
         return Json::parse(page->text.substr(span.begin, span.end - span.begin));
