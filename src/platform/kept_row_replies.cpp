@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/streamed_replies.h"
 
@@ -128,6 +129,30 @@ void KeptRowReplies::release(std::string_view name) {
 std::size_t KeptRowReplies::size() const {
   const std::lock_guard lock(mutex_);
   return kept_.size();
+}
+
+ReplyAnswer answer_reply_request(StreamedReplies& once, KeptRowReplies& kept,
+                                 std::string_view path) {
+  const ReplyRequest request = parse_reply_request(path);
+  switch (request.kind) {
+    case ReplyRequest::Kind::Whole:
+      if (std::optional<std::string> text = once.take(request.token))
+        return {200, std::make_shared<const std::string>(std::move(*text)), std::nullopt};
+      if (auto whole = kept.whole(request.token)) return {200, std::move(whole), std::nullopt};
+      break;
+    case ReplyRequest::Kind::Rows:
+      if (std::optional<std::string> rows = kept.rows(request.token, request.range))
+        return {200, nullptr, std::move(rows)};
+      break;
+    case ReplyRequest::Kind::Release:
+      kept.release(request.token);
+      return {204, nullptr, std::nullopt};
+    case ReplyRequest::Kind::BadRange:
+      return {400, nullptr, std::nullopt};
+    case ReplyRequest::Kind::Unknown:
+      break;
+  }
+  return {};
 }
 
 }  // namespace tessary::platform

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/raw_json.h"
+#include "platform/streamed_replies.h"
 
 namespace tessary::platform {
 
@@ -80,5 +81,16 @@ class KeptRowReplies {
   mutable std::mutex mutex_;
   std::vector<Kept> kept_;
 };
+
+// What a request below the kept replies' path gets, from the take-once replies and the kept ones:
+// 200 with the whole text (a take-once reply taken, or a kept one, which stays) or with a rows
+// array; 204 once released (known or not); 400 for a malformed range; 404 for anything else.
+struct ReplyAnswer {
+  unsigned status = 404;
+  std::shared_ptr<const std::string> whole;
+  std::optional<std::string> rows;
+};
+ReplyAnswer answer_reply_request(StreamedReplies& once, KeptRowReplies& kept,
+                                 std::string_view path_after_reply_path);
 
 }  // namespace tessary::platform

@@ -19,30 +19,13 @@ SchemeResponse FakeMediaServer::get(const std::string& url, const std::string& r
   if (!url.starts_with(prefix)) return {404, "text/plain", "not found"};
   const std::string path = url.substr(base_url_.size());
   if (path.starts_with(kStreamedReplyPath)) {
-    const SchemeResponse not_found{404, "text/plain", "not found"};
-    const std::string_view rest = std::string_view(path).substr(kStreamedReplyPath.size());
-    const ReplyRequest request = parse_reply_request(rest);
-    switch (request.kind) {
-      case ReplyRequest::Kind::Whole: {
-        if (auto text = replies_.take(request.token))
-          return {200, "application/json; charset=utf-8", std::move(*text)};
-        auto kept = row_replies_.whole(request.token);
-        if (!kept) return not_found;
-        return {200, "application/json; charset=utf-8", *kept};
-      }
-      case ReplyRequest::Kind::Rows: {
-        auto rows = row_replies_.rows(request.token, request.range);
-        if (!rows) return not_found;
-        return {200, "application/json; charset=utf-8", std::move(*rows)};
-      }
-      case ReplyRequest::Kind::Release:
-        row_replies_.release(request.token);
-        return {204, "", ""};
-      case ReplyRequest::Kind::BadRange:
-        return {400, "text/plain", "bad range"};
-      case ReplyRequest::Kind::Unknown:
-        return not_found;
-    }
+    ReplyAnswer answer = answer_reply_request(
+        replies_, row_replies_, std::string_view(path).substr(kStreamedReplyPath.size()));
+    if (answer.whole) return {200, "application/json; charset=utf-8", *answer.whole};
+    if (answer.rows) return {200, "application/json; charset=utf-8", std::move(*answer.rows)};
+    if (answer.status == 204) return {204, "", ""};
+    return {static_cast<int>(answer.status), "text/plain",
+            answer.status == 400 ? "bad range" : "not found"};
   }
   return handler_(path, range);
 }

@@ -268,29 +268,15 @@ class MicrohttpdMediaServer final : public MediaServer {
                         std::string_view method) {
     if (method != MHD_HTTP_METHOD_GET)
       return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
-    const ReplyRequest request = parse_reply_request(path.substr(kStreamedReplyPath.size()));
-    switch (request.kind) {
-      case ReplyRequest::Kind::Whole:
-        if (std::optional<std::string> text = replies_.take(request.token))
-          return send_whole_reply(connection,
-                                  std::make_shared<const std::string>(std::move(*text)));
-        if (auto kept = row_replies_.whole(request.token))
-          return send_whole_reply(connection, std::move(kept));
-        break;
-      case ReplyRequest::Kind::Rows:
-        if (std::optional<std::string> rows = row_replies_.rows(request.token, request.range))
-          return send_rows(connection, std::move(*rows));
-        break;
-      case ReplyRequest::Kind::Release:
-        row_replies_.release(request.token);
-        return send_for_page(connection, MHD_HTTP_NO_CONTENT,
-                             MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
-      case ReplyRequest::Kind::BadRange:
-        return send_refusal(connection, MHD_HTTP_BAD_REQUEST, "bad range");
-      case ReplyRequest::Kind::Unknown:
-        break;
-    }
-    return send_refusal(connection, MHD_HTTP_NOT_FOUND, "not found");
+    ReplyAnswer answer =
+        answer_reply_request(replies_, row_replies_, path.substr(kStreamedReplyPath.size()));
+    if (answer.whole) return send_whole_reply(connection, std::move(answer.whole));
+    if (answer.rows) return send_rows(connection, std::move(*answer.rows));
+    if (answer.status == MHD_HTTP_NO_CONTENT)
+      return send_for_page(connection, MHD_HTTP_NO_CONTENT,
+                           MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
+    return send_refusal(connection, answer.status,
+                        answer.status == MHD_HTTP_BAD_REQUEST ? "bad range" : "not found");
   }
 
   // A refusal the page's origin may read the status of: a page reading rows tells a released or
