@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/runtime.h"
@@ -41,10 +42,13 @@ struct LibraryCommands : ::testing::Test {
   Runtime runtime{2};
   HeldSite site;
   std::shared_ptr<AppState> state;
+  // Every state a test started: a test that starts again leaves archive tasks of the earlier state
+  // held by the site, and those must end before the app they report to goes.
+  std::vector<std::shared_ptr<AppState>> states;
 
   void SetUp() override { app.pictures = root / "Pictures"; }
   void TearDown() override {
-    if (state) site.finish(*state);
+    for (auto& started : states) site.finish(*started);
   }
 
   void start(const std::vector<Item>& items, std::string_view collections = "") {
@@ -52,6 +56,7 @@ struct LibraryCommands : ::testing::Test {
     write_file_text(dir / "items.json", items_pretty_text(items));
     if (!collections.empty()) write_file_text(dir / "collections.json", collections);
     state = make_app_state(app, root / "rules.json", site.client(), load_library(dir), Rules{});
+    states.push_back(state);
   }
 
   Result<Json> call(std::string name, Json args = Json::object()) {
