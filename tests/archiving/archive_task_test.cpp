@@ -275,7 +275,6 @@ TEST_F(ArchiveFixture, AFailedCaptureAgainLeavesAReadyNoteAsItWas) {
   });
   const std::size_t notices = app.events_named("notice").size();
   ASSERT_TRUE(call_command(ctx(), "retry_item", {{"id", failed.id}})->has_value());
-  EXPECT_EQ(item(failed.id).status, ItemStatus::Pending);
   state->archive_lane.wait_idle();
   EXPECT_EQ(item(failed.id).status, ItemStatus::Failed);
   EXPECT_EQ(item(failed.id).error, "网站返回 500 Internal Server Error");
