@@ -79,13 +79,18 @@ const SiteRule* find_site_rule(const Rules& rules, std::string_view host) {
   return nullptr;
 }
 
-std::optional<Item> update_archived_item(LibraryStore& store, std::string_view id,
-                                         ArchiveOutcome outcome) {
-  std::optional<Item> ready;
+ArchivedItem update_archived_item(LibraryStore& store, std::string_view id,
+                                  ArchiveOutcome outcome) {
+  ArchivedItem end;
   store.media_sizes().forget(id);  // the downloads may have rewritten the item's media folder
   auto saved = store.change([&](LibraryData& library) -> Result<LibraryChange> {
     Item* item = find_item(library, id);
     if (!item) return LibraryChange::none();
+    // A note already archived is not given up for a page that cannot be read now.
+    if (outcome.error && item->status == ItemStatus::Ready) {
+      end.kept_ready = std::move(outcome.error);
+      return LibraryChange::none();
+    }
     const std::size_t index = static_cast<std::size_t>(item - library.items.data());
     Item before = *item;
     if (outcome.error) {
@@ -104,15 +109,15 @@ std::optional<Item> update_archived_item(LibraryStore& store, std::string_view i
       }
       item->status = ItemStatus::Ready;
       item->error.reset();
-      ready = *item;
+      end.ready = *item;
     }
     // A failed save leaves the item as items.json has it: pending, failed at the next start.
     return items_change([index, before = std::move(before)](LibraryData& l) mutable {
       l.items[index] = std::move(before);
     });
   });
-  if (!saved) return std::nullopt;
-  return ready;
+  if (!saved) end.ready.reset();
+  return end;
 }
 
 void archive_item(platform::AppHandle& app, const std::shared_ptr<AppState>& state,
@@ -152,18 +157,21 @@ void archive_item(platform::AppHandle& app, const std::shared_ptr<AppState>& sta
         archive_note_counts(*state->web_client, app.credentials(), settings.commentsEnabled, url);
   }
 
-  std::optional<Item> ready = update_archived_item(store, id, std::move(outcome));
-  if (!ready) return;
+  ArchivedItem end = update_archived_item(store, id, std::move(outcome));
+  // A ready item that keeps what it had shows no failure: the pages are told in a notice.
+  if (end.kept_ready) notify_ui(app, *end.kept_ready);
+  if (!end.ready) return;
+  const Item& ready = *end.ready;
   const Settings& settings = snapshot.settings;
   if (settings.autoSaveImages) {
     if (auto folder = default_image_dir(app, settings.saveImagesDir)) {
-      copy_item_images(*ready, snapshot.library_dir, *folder);
+      copy_item_images(ready, snapshot.library_dir, *folder);
     }
   }
   // The note in the Obsidian vault, when the settings ask for it; a failure reaches the pages.
   if (settings.obsidianAutoImport && settings.obsidianMode == "files" &&
       !settings.obsidianVaultDir.empty()) {
-    auto note = write_obsidian_note(*ready, snapshot.library_dir, settings.obsidianVaultDir);
+    auto note = write_obsidian_note(ready, snapshot.library_dir, settings.obsidianVaultDir);
     if (!note) notify_ui(app, note.error());
   }
 }

@@ -30,6 +30,7 @@ using SortedJson = nlohmann::json;
 struct Copies {
   std::vector<Item> items;
   std::filesystem::path library_dir;
+  std::uint64_t left_out = 0;  // chosen but not ready
 };
 
 Copies copy_exportable(LibraryStore& store, bool favorites_only) {
@@ -39,6 +40,9 @@ Copies copy_exportable(LibraryStore& store, bool favorites_only) {
     std::size_t position = 0;
     while (auto item = next_exportable_item(library->items, position, favorites_only)) {
       copies.items.push_back(std::move(*item));
+    }
+    for (const Item& item : library->items) {
+      if (item.status != ItemStatus::Ready && (!favorites_only || item.favorite)) ++copies.left_out;
     }
     copies.library_dir = library->library_dir;
   }
@@ -98,6 +102,7 @@ Json ExportSummary::to_json() const {
   reply["itemCount"] = itemCount;
   reply["imageCount"] = imageCount;
   reply["skippedAssetCount"] = skippedAssetCount;
+  reply["leftOutCount"] = leftOutCount;
   return reply;
 }
 
@@ -124,7 +129,7 @@ Result<ExportSummary> write_archive(const std::filesystem::path& dest, const Cop
   auto zip = ZipWriter::create(dest);
   if (!zip) return fail(std::move(zip.error()));
 
-  ExportSummary summary;
+  ExportSummary summary{.leftOutCount = copies.left_out};
   std::string catalog_lines;
   SortedJson manifest_items = SortedJson::array();
   std::vector<std::string> image_lines;

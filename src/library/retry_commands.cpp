@@ -19,6 +19,9 @@ Result<Json> retry_item_command(const CommandContext& ctx, const Args& args) {
     Item* it = find_item(library, *id);
     if (!it) return fail(std::string(kNoSuchItem));
     if (it->url.empty()) return fail("这条收藏没有原始链接，无法重新采集");
+    url = it->url;
+    // A ready item stays as it is while its link is archived again, and when that fails.
+    if (it->status == ItemStatus::Ready) return LibraryChange::none();
     const std::size_t index = static_cast<std::size_t>(it - library.items.data());
     auto undo = [index, status = it->status, error = it->error](LibraryData& l) {
       l.items[index].status = status;
@@ -26,7 +29,6 @@ Result<Json> retry_item_command(const CommandContext& ctx, const Args& args) {
     };
     it->status = ItemStatus::Pending;
     it->error.reset();
-    url = it->url;
     return items_change(std::move(undo));
   });
   if (!saved) return fail(std::move(saved.error()));

@@ -1,5 +1,5 @@
 #pragma once
-// Bodies of the commands that archive failed items again.
+// Bodies of the commands that archive items again.
 #include "app/command_spec.h"
 
 namespace tessary {

@@ -209,6 +209,79 @@ TEST_F(ArchiveFixture, FailuresAreStoredInTheItem) {
   EXPECT_FALSE(cookie_sent_to("x.com").has_value());
 }
 
+// Archiving again through the command, against a site that now fails: a note that was ready keeps
+// everything it had and the user is told; one that had failed fails again.
+TEST_F(ArchiveFixture, AFailedCaptureAgainLeavesAReadyNoteAsItWas) {
+  server.get("/status/500", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 500;
+    res.set_content("down", "text/plain");
+  });
+  // No answer head ever comes: the client's time-out ends the fetch.
+  server.get("/silent", hold(server.gate()));
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://example.com:8443/p/1", "无法打开链接："},  // nothing listens there: refused
+      {"https://example.com/status/500", "网站返回 500 Internal Server Error"},
+      {"https://example.com/silent", "无法打开链接："},
+  };
+  for (const auto& [url, error] : cases) {
+    Item note = new_item(url, "site");
+    note.status = ItemStatus::Ready;
+    note.title = "Sea view";
+    note.text = "Blue water";
+    note.author = "Mia";
+    note.likeCount = "12";
+    note.tags = {"trip"};
+    note.favorite = true;
+    const std::filesystem::path media = dir / "media" / note.id;
+    std::filesystem::create_directories(media);
+    for (const char* name : {"01.jpg", "02.jpg"}) {
+      write_file_text(media / name, jpeg_bytes() + name);
+      note.assets.push_back({AssetKind::Image, "media/" + note.id + "/" + name, std::nullopt});
+    }
+    (void)state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+      library.items.push_back(note);
+      return items_change(nullptr);
+    });
+    const std::string saved = read_file_text(dir / "items.json");
+    const std::size_t changes = app.events_named("library-changed").size();
+    const std::size_t notices = app.events_named("notice").size();
+
+    auto reply = call_command(ctx(), "retry_item", {{"id", note.id}});
+    ASSERT_TRUE(reply && reply->has_value()) << url;
+    // Still ready while its link is fetched again.
+    EXPECT_EQ(item(note.id), note) << url;
+    state->archive_lane.wait_idle();
+
+    EXPECT_EQ(item(note.id), note) << url;
+    EXPECT_EQ(read_file_text(dir / "items.json"), saved) << url;
+    for (const char* name : {"01.jpg", "02.jpg"}) {
+      EXPECT_EQ(read_file_text(media / name), jpeg_bytes() + name) << url;
+    }
+    EXPECT_EQ(app.events_named("library-changed").size(), changes) << url;
+    const auto told = app.events_named("notice");
+    ASSERT_EQ(told.size(), notices + 1) << url;
+    EXPECT_TRUE(told.back().payload.get<std::string>().starts_with(error))
+        << url << ": " << told.back().payload.dump();
+  }
+
+  // A failed item archived again that fails again stays failed, with the new failure.
+  Item failed = new_item("https://example.com/status/500", "site");
+  failed.status = ItemStatus::Failed;
+  failed.error = "采集被中断，可重试";
+  (void)state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    library.items.push_back(failed);
+    return items_change(nullptr);
+  });
+  const std::size_t notices = app.events_named("notice").size();
+  ASSERT_TRUE(call_command(ctx(), "retry_item", {{"id", failed.id}})->has_value());
+  state->archive_lane.wait_idle();
+  EXPECT_EQ(item(failed.id).status, ItemStatus::Failed);
+  EXPECT_EQ(item(failed.id).error, "网站返回 500 Internal Server Error");
+  EXPECT_EQ(item_on_disk(failed.id)->status, ItemStatus::Failed);
+  EXPECT_EQ(app.events_named("notice").size(), notices);
+}
+
 TEST_F(ArchiveFixture, OutcomesOfAReadPage) {
   page("/nothing", "<html><body></body></html>");
   page("/explore/2",

@@ -51,6 +51,7 @@ before(async () => {
           { kind: "video", file: "media/ready-1/v.mp4" },
         ]),
         item("pending-1", "Later", "pending"),
+        item("failed-1", "Broken", "failed"),
       ],
       null,
       2,
@@ -91,7 +92,8 @@ test("export_markdown writes the archive and replies the counts", async () => {
   const dest = join(home.home, "export.zip");
   const r = await session.invoke("export_markdown", { dest, favoritesOnly: false });
   assert.ok(r.ok, r.error);
-  assert.deepEqual(r.value, { itemCount: 1, imageCount: 1, skippedAssetCount: 1 });
+  // Only the ready item goes in; the pending and the failed one are counted as left out.
+  assert.deepEqual(r.value, { itemCount: 1, imageCount: 1, skippedAssetCount: 1, leftOutCount: 2 });
   const listing = execFileSync("unzip", ["-Z1", dest], { encoding: "utf8" }).trim().split("\n");
   assert.deepEqual(listing, [
     "items/0001-Hello-World/images/001.png",

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { createServer } from "node:http";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
 import { storedItem } from "./library-fixture.mjs";
@@ -20,6 +20,7 @@ const ids = {
   gallery: randomUUID(),
   note: randomUUID(),
   memo: randomUUID(),
+  gone: randomUUID(),
 };
 const galleryUrl = "https://x.com/someone/status/201";
 
@@ -85,7 +86,19 @@ function writeLibrary(library) {
       commentCount: "412",
     }),
     item(ids.memo, { title: "随手记", text: "要删的一条", sourceName: "文字", createdAt: minutesAgo(5) }),
+    // A note whose post the site no longer has: the fixture answers 404.
+    item(ids.gone, {
+      url: "https://x.com/someone/photo/9",
+      title: "山里的雾",
+      text: "清晨的雾",
+      createdAt: minutesAgo(6),
+      assets: ["01.png", "02.png"].map((name) => ({ kind: "image", file: `media/${ids.gone}/${name}` })),
+    }),
   ];
+  mkdirSync(join(library, "media", ids.gone));
+  for (const [i, name] of ["01.png", "02.png"].entries()) {
+    copyFileSync(join(library, "media", "fixture", `${i}.png`), join(library, "media", ids.gone, name));
+  }
   writeFileSync(join(library, "items.json"), JSON.stringify(items, null, 2));
 }
 
@@ -353,6 +366,23 @@ test("copy link reaches the X clipboard", { timeout: 60000 }, async () => {
   const clipboard = () => execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8" });
   await waitFor(() => clipboard() === galleryUrl, { what: "the X clipboard" });
   await closeViewer();
+});
+
+test("capturing a note again from a site that fails keeps the note and says why", { timeout: 60000 }, async () => {
+  const folder = join(home.library, "media", ids.gone);
+  const files = () => readdirSync(folder).map((name) => [name, readFileSync(join(folder, name)).toString("base64")]);
+  const before = stored().find((i) => i.id === ids.gone);
+  const filesBefore = files();
+  await openViewer(ids.gone);
+  await clickButton("viewer-actions", "更多");
+  await clickButton("menu", "重新采集");
+  await waitForToast("网站返回 404 Not Found");
+  assert.deepEqual(stored().find((i) => i.id === ids.gone), before);
+  assert.deepEqual(files(), filesBefore);
+  assert.equal(await text(".viewer-body p.selectable"), "清晨的雾");
+  assert.equal(await value(`return !!document.querySelector(".viewer .notice.danger");`), false);
+  await closeViewer();
+  assert.equal(await value(`return !!document.querySelector(\`.card[data-id="\${args[0]}"] .card-state\`);`, ids.gone), false);
 });
 
 test("translation comes from the chat-completions server", { timeout: 60000 }, async () => {

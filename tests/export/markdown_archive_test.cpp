@@ -125,8 +125,10 @@ struct MarkdownArchive : ::testing::Test {
     brackets.sourceName = "文字";
     brackets.text = "Some text";
     brackets.assets = {{AssetKind::Image, media("b1", "noext", "raw"), std::nullopt}};
+    Item pending = item("p1", "Pending", "2023-01-01T00:00:00Z", ItemStatus::Pending);
+    pending.favorite = true;
     return {later,
-            item("p1", "Pending", "2023-01-01T00:00:00Z", ItemStatus::Pending),
+            pending,
             brackets,
             item("f1", "Failed", "2023-01-01T00:00:00Z", ItemStatus::Failed),
             item("blank", "  ", "2024-02-01T00:00:00Z"),
@@ -138,8 +140,10 @@ TEST_F(MarkdownArchive, FixtureLibrary) {
   auto library_store = store(fixture());
   auto summary = write_markdown_archive(dest, false, "0.1.0", *library_store);
   ASSERT_TRUE(summary) << summary.error();
-  EXPECT_EQ(*summary, (ExportSummary{4, 3, 2}));
-  EXPECT_EQ(summary->to_json().dump(), R"({"itemCount":4,"imageCount":3,"skippedAssetCount":2})");
+  // The pending and the failed item are left out, and counted.
+  EXPECT_EQ(*summary, (ExportSummary{4, 3, 2, 2}));
+  EXPECT_EQ(summary->to_json().dump(),
+            R"({"itemCount":4,"imageCount":3,"skippedAssetCount":2,"leftOutCount":2})");
 
   const auto archive = entries(dest);
   std::vector<std::string> names;
@@ -244,7 +248,7 @@ TEST_F(MarkdownArchive, FavoritesOnly) {
   auto library_store = store(fixture());
   auto summary = write_markdown_archive(dest, true, "0.1.0", *library_store);
   ASSERT_TRUE(summary) << summary.error();
-  EXPECT_EQ(*summary, (ExportSummary{1, 2, 2}));
+  EXPECT_EQ(*summary, (ExportSummary{1, 2, 2, 1}));  // the starred pending item is left out
   EXPECT_EQ(entries(dest).front().first, "items/0001-Later/images/001.png");
 }
 

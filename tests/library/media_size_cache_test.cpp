@@ -139,7 +139,7 @@ void archived(LibraryStore& store, const std::string& id, std::vector<Asset> ass
   ArchiveOutcome outcome;
   outcome.note.text = "note";
   outcome.assets = std::move(assets);
-  ASSERT_TRUE(update_archived_item(store, id, std::move(outcome)));
+  ASSERT_TRUE(update_archived_item(store, id, std::move(outcome)).ready);
 }
 
 struct StaleCase {

@@ -35,6 +35,8 @@ export interface ExportSummary {
   itemCount: number;
   imageCount: number;
   skippedAssetCount: number;
+  /** Saves of the chosen kind left out because they are not archived yet (pending or failed). */
+  leftOutCount: number;
 }
 
 export interface ImportSummary {

@@ -313,6 +313,7 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["导出", "Export"],
   ["正在导出…", "Exporting…"],
   ["已导出 {n} 条收藏、{m} 张图片", "Exported {n} saves and {m} images"],
+  ["已导出 {n} 条收藏、{m} 张图片；另有 {k} 条尚未采集完成（正在采集或采集失败），未导出", "Exported {n} saves and {m} images; {k} saves were left out because they aren't captured yet (still capturing or failed)"],
   ["正在导入…", "Importing…"],
   ["已导入 {n} 条收藏，跳过 {m} 条重复", "Imported {n} saves, skipped {m} duplicates"],
   ["每条收藏会生成一个 Markdown 文件，包含标题、来源、作者、标签、分组和正文，图片一起放进 zip。解压后可用任意 Markdown 编辑器阅读，也可以导入 iOS 或桌面版 Tessary。", "Each save becomes a Markdown file with its title, source, author, tags, folder and text, with its images in the zip. Unzipped, it reads in any Markdown editor, and it can be imported into Tessary on iOS or desktop."],

@@ -3,6 +3,7 @@ import { StorageSettings } from "../../main/settings/sections/StorageSettings";
 import { TransferSettings } from "../../main/settings/sections/TransferSettings";
 import { export_file_name } from "../../main/settings/sync/export_file_name";
 import { items_json_path } from "../../main/settings/sync/library_figures";
+import { set_ui_language } from "../../main/i18n/language";
 import {
   button,
   click,
@@ -20,6 +21,7 @@ afterEach(() => {
   unmount = undefined;
   vi.useRealTimers();
   process.env.TZ = zone;
+  set_ui_language("zh-Hans");
 });
 
 async function mount(body: SectionBody, options: MountOptions = {}) {
@@ -57,7 +59,9 @@ describe("export and import", () => {
       info: library_info({ itemCount: 7, favoriteCount: 2 }),
       answers: {
         "plugin:dialog|save": { value: "/tmp/out.zip" },
-        export_markdown: { value: { itemCount: 2, imageCount: 5, skippedAssetCount: 0 } },
+        export_markdown: {
+          value: { itemCount: 2, imageCount: 5, skippedAssetCount: 0, leftOutCount: 0 },
+        },
       },
     });
     await click(button(view.container, "星标收藏（2 条）"));
@@ -66,6 +70,30 @@ describe("export and import", () => {
     expect(view.calls("export_markdown")[0].args).toEqual({ dest: "/tmp/out.zip", favoritesOnly: true });
     expect(view.toasts).toEqual(["已导出 2 条收藏、5 张图片"]);
     expect(view.find(".working")).toBeNull();
+  });
+
+  // language, saves left out → the toast
+  const left_out: ["zh-Hans" | "en", number, string][] = [
+    ["zh-Hans", 12, "已导出 8 条收藏、3 张图片；另有 12 条尚未采集完成（正在采集或采集失败），未导出"],
+    [
+      "en",
+      12,
+      "Exported 8 saves and 3 images; 12 saves were left out because they aren't captured yet (still capturing or failed)",
+    ],
+    ["en", 0, "Exported 8 saves and 3 images"],
+  ];
+  it.each(left_out)("in %s, with %d saves left out, says so", async (language, leftOutCount, toast) => {
+    set_ui_language(language);
+    const view = await mount(TransferSettings, {
+      info: library_info({ itemCount: 20 }),
+      answers: {
+        "plugin:dialog|save": { value: "/tmp/out.zip" },
+        export_markdown: { value: { itemCount: 8, imageCount: 3, skippedAssetCount: 0, leftOutCount } },
+      },
+    });
+    await click(button(view.container, language === "en" ? "Export" : "导出"));
+    expect(view.calls("export_markdown")[0].args).toEqual({ dest: "/tmp/out.zip", favoritesOnly: false });
+    expect(view.toasts).toEqual([toast]);
   });
 
   it("shows a failed import as its error and leaves the buttons usable", async () => {

@@ -41,11 +41,16 @@ export function TransferSettings({ settings, update, info, onToast }: TransferSe
     await run_with_toast(
       () => command_api.exportMarkdown(dest, scope === "fav"),
       onToast,
-      (summary) =>
-        translate_text("已导出 {n} 条收藏、{m} 张图片", {
-          n: summary.itemCount,
-          m: summary.imageCount,
-        }),
+      (summary) => {
+        const values = { n: summary.itemCount, m: summary.imageCount, k: summary.leftOutCount };
+        // Saves still being captured, or whose capture failed, are not in the archive: say so.
+        return summary.leftOutCount > 0
+          ? translate_text(
+              "已导出 {n} 条收藏、{m} 张图片；另有 {k} 条尚未采集完成（正在采集或采集失败），未导出",
+              values,
+            )
+          : translate_text("已导出 {n} 条收藏、{m} 张图片", values);
+      },
     );
     setWorking(null);
   };
