@@ -340,7 +340,7 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["文件数", "Files"],
   ["存储位置", "Location"],
   ["在访达中显示", "Show in Finder"],
-  ["在资源管理器中显示", "Show in File Explorer"],
+  ["在文件管理器中显示", "Show in file manager"],
   ["备份位置", "Backup location"],
   ["备份到", "Back up to"],
   ["本机文件夹", "Folder on this device"],
