@@ -470,6 +470,7 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["读取网页失败：{e}", "Couldn't read the page: {e}"],
   ["快捷键不可用（可能已被其他应用占用）：{e}", "That shortcut can't be used (another app may own it): {e}"],
   ["无法保存到系统钥匙串：{e}", "Couldn't save credentials on this device: {e}"],
+  ["无法保存到系统钥匙串：钥匙串已锁定，或解锁被取消", "Couldn't save credentials on this device: the keyring is locked, or unlocking it was cancelled"],
   ["无法读取文件：{e}", "Couldn't read the file: {e}"],
   ["规则格式不正确：{e}", "The rule format is wrong: {e}"],
   ["不是有效的 JSON：{e}", "Not valid JSON: {e}"],
