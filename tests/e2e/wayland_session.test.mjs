@@ -103,10 +103,11 @@ test("on Wayland alone the program starts, its page works, and each X11 facility
     assert.ok(settings.ok, settings.error);
     const text = await session.run(`return document.body.innerText;`);
     assert.match(text.value, /Tessary/);
+    // The tray's line comes once the indicator has given up waiting for a host.
     const stderr = await waitFor(() => {
       const s = stderrOf(home);
-      return /clipboard watcher/.test(s) && /tray icon/.test(s) && s;
-    }, { what: "the clipboard watcher's and the tray's lines" });
+      return /clipboard watcher/.test(s) && s.trim().split("\n").length >= 4 && s;
+    }, { what: "four lines on standard error" });
     assert.doesNotMatch(stderr, /CRITICAL|WARNING/);
     assert.deepEqual(stderr.trim().split("\n").sort(), [
       "tessary: the clipboard watcher sees copies made in other programs only while a Tessary window has focus: reading them at any time needs an X11 display",
