@@ -131,6 +131,9 @@ class OwnDefaultCollection {
 
   bool ready() const { return ready_; }
 
+  // No default collection at all, as in a fresh home before the login keyring is made.
+  bool drop_default() { return set_default("/"); }
+
   bool lock() {
     const char* paths[] = {collection_, nullptr};
     GVariant* r = call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
@@ -202,18 +205,24 @@ class OwnDefaultCollection {
   bool ready_ = false;
 };
 
-TEST_F(SecretService, LockedKeyringRefusesWithASentenceAndKeepsTheOldValue) {
-  OwnDefaultCollection keyring;
-  if (!keyring.ready()) GTEST_SKIP() << "not a gnome-keyring Secret Service";
-  ASSERT_TRUE(write_secret(*store, "ai-key", "sk-old"));
-  ASSERT_TRUE(keyring.lock());
-  if (!keyring.take_prompter()) GTEST_SKIP() << "a keyring prompter runs on this bus";
-  auto refused = write_secret(*store, "ai-key", "sk-new");
-  keyring.release_prompter();
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "无法保存到系统钥匙串：钥匙串已锁定，或解锁被取消");
-  ASSERT_TRUE(keyring.unlock());
-  EXPECT_EQ(read_secret(*store, "ai-key"), "sk-old");
+TEST_F(SecretService, AKeyringThatCannotTakeTheKeyRefusesWithASentenceAndKeepsTheOldValue) {
+  // The keyring's default collection locked, or none at all (a fresh home before the login
+  // keyring is made); in neither can a prompt be answered.
+  for (const bool locked : {true, false}) {
+    OwnDefaultCollection keyring;
+    if (!keyring.ready()) GTEST_SKIP() << "not a gnome-keyring Secret Service";
+    ASSERT_TRUE(write_secret(*store, "ai-key", "sk-old"));
+    ASSERT_TRUE(locked ? keyring.lock() : keyring.drop_default());
+    if (!keyring.take_prompter()) GTEST_SKIP() << "a keyring prompter runs on this bus";
+    auto refused = write_secret(*store, "ai-key", "sk-new");
+    keyring.release_prompter();
+    ASSERT_FALSE(refused) << locked;
+    EXPECT_EQ(refused.error(), "无法保存到系统钥匙串：钥匙串已锁定，或解锁被取消") << locked;
+    if (locked) {
+      ASSERT_TRUE(keyring.unlock());
+    }
+    EXPECT_EQ(read_secret(*store, "ai-key"), "sk-old") << locked;
+  }
 }
 
 }  // namespace
