@@ -3,10 +3,15 @@
 // Every call is made on the main thread, and a press reaches the handler there.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 
 namespace tessary::platform {
+
+// The failure of register_shortcut where the display has no global shortcuts at all (Wayland
+// without X11), whichever the combination.
+inline constexpr std::string_view kShortcutsNeedX11 = "global shortcuts need an X11 display";
 
 class GlobalShortcuts {
  public:

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "common/unicode_text.h"
 #include "platform/app_handle.h"
+#include "platform/global_shortcuts.h"
 #include "settings/settings.h"
 
 namespace tessary {
@@ -25,6 +26,13 @@ Result<void> register_hotkey(platform::AppHandle& app, AppState& state, const Se
   }
   *state.registered_hotkey.lock() = settings.hotkey;
   return {};
+}
+
+std::string hotkey_failure_line(const std::string& failure) {
+  if (failure == with_cause(kHotkeyUnavailable, platform::kShortcutsNeedX11)) {
+    return "tessary: the global shortcut is off: " + std::string(platform::kShortcutsNeedX11);
+  }
+  return failure;
 }
 
 }  // namespace tessary

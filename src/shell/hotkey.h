@@ -1,6 +1,7 @@
 #pragma once
 // The one global shortcut, registered from the settings; its presses go to the handler that
 // start-up installed on the shortcut service.
+#include <string>
 #include <string_view>
 
 #include "common/result.h"
@@ -20,5 +21,10 @@ inline constexpr std::string_view kHotkeyUnavailable = "快捷键不可用（可
 // registration failure leaves no shortcut registered and fails with
 // "快捷键不可用（可能已被其他应用占用）：{cause}".
 Result<void> register_hotkey(platform::AppHandle& app, AppState& state, const Settings& settings);
+
+// The line start-up writes on standard error for a failure of register_hotkey: the failure itself,
+// but where the display has no global shortcuts at all, a line that says so (no other program can
+// be holding the combination there).
+std::string hotkey_failure_line(const std::string& failure);
 
 }  // namespace tessary

@@ -83,7 +83,7 @@ Result<std::shared_ptr<AppState>> start_app(platform::AppHandle& app, Runtime& r
   }
   if (!settings.appIcon.empty()) apply_app_icon(app, settings.appIcon);
   if (auto hotkey = register_hotkey(app, *state, settings); !hotkey) {
-    std::fprintf(stderr, "%s\n", hotkey.error().c_str());
+    std::fprintf(stderr, "%s\n", hotkey_failure_line(hotkey.error()).c_str());
   }
   if (settings.petEnabled) sync_pet_window(app, settings);
 

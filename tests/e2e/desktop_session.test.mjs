@@ -142,6 +142,9 @@ function visibleWindows() {
   return ids.filter((id) => !/Width: 1\n/.test(x("xwininfo", "-id", id)));
 }
 
+// The titles of the dialogs useDialog opened, in order.
+const dialogTitles = [];
+
 // Opens a file dialog from the page, and answers it from the keyboard as a user would: `keys` go
 // to the dialog (xdotool key arguments, or text to type after a colon). Gives the dialog's answer.
 async function useDialog(session, command, options, keys) {
@@ -158,6 +161,7 @@ async function useDialog(session, command, options, keys) {
   assert.ok(started.ok, started.error);
   const dialog = await waitFor(() => visibleWindows().find((id) => !before.has(id)), { what: "the dialog", timeout: 10000 });
   await sleep(500);
+  dialogTitles.push(x("xdotool", "getwindowname", dialog).trim());
   x("xdotool", "windowfocus", "--sync", dialog);
   for (const key of keys) {
     if (key.startsWith(":")) x("xdotool", "type", "--delay", "20", key.slice(1));
@@ -199,4 +203,6 @@ test("the file dialogs open in the home folder, then where that kind of file was
   assert.equal(await useDialog(session, "plugin:dialog|open", zips, missing), join(home.home, "probe.zip"));
   await sleep(500);
   assert.equal(stderrOf(home), "");
+  // Dialogs given no title are named for the program, not by its file name "tessary".
+  assert.deepEqual(new Set(dialogTitles), new Set(["Tessary"]));
 });

@@ -252,3 +252,77 @@ test("an imported pet shows in the pet window, and after its deletion the bee co
   const listed = await session.invoke("list_pets");
   assert.deepEqual(listed.value.map((pet) => pet.reference), ["builtin:tessary-honey-bee"]);
 });
+
+// Runs `body` in the pet window's page, then returns to the main page.
+async function inPetPage(body) {
+  const handles = await session.cmd("GET", "/window/handles");
+  const main = await session.cmd("GET", "/window");
+  let found = null;
+  try {
+    for (const handle of handles) {
+      await session.cmd("POST", "/window", { handle });
+      if ((await session.run(`return document.title;`)).value === "Tessary Pet") {
+        found = await session.run(body);
+        break;
+      }
+    }
+  } finally {
+    await session.cmd("POST", "/window", { handle: main });
+  }
+  assert.ok(found, "the pet page among the session's windows");
+  assert.ok(found.ok, found.error);
+  return found.value;
+}
+
+test("the pet's menu, opened anywhere, shows every label whole inside the window at any size", async () => {
+  const id = petWindowId();
+  // The size changes at every step, and with it the pet is sent its configuration again.
+  for (const language of ["en", "zh-Hans"]) {
+    for (const [petSize, side] of [
+      ["small", 72],
+      ["large", 128],
+    ]) {
+      await saveSettings({ petEnabled: true, petSize, language });
+      await waitFor(() => geometry(id).mapped && geometry(id).width === side, { what: `the ${petSize} pet window` });
+      const english = language === "en";
+      await waitFor(
+        async () => (await inPetPage(`return document.getElementById("menu-quit").textContent;`)) === (english ? "Quit Tessary" : "退出 Tessary"),
+        { what: `the pet's ${language} labels` },
+      );
+      const g = geometry(id);
+      for (const [dx, dy] of [
+        [side / 2, side / 2],
+        [side - 4, side - 4],
+        [4, 4],
+      ]) {
+        x("xdotool", "mousemove", String(g.x + dx), String(g.y + dy), "click", "3");
+        const seen = await waitFor(
+          () =>
+            inPetPage(`
+              const menu = document.getElementById("menu");
+              if (menu.hidden) return null;
+              const labels = [...menu.querySelectorAll("button")].map((button) => {
+                const range = document.createRange();
+                range.selectNodeContents(button);
+                const r = range.getBoundingClientRect();
+                return { text: button.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+              });
+              return { width: window.innerWidth, height: window.innerHeight, labels };`),
+          { what: "the pet's menu open" },
+        );
+        const where = `${petSize} pet, ${language}, opened at ${dx},${dy}`;
+        assert.deepEqual([seen.width, seen.height], [side, side], `${where}: the page fills the window`);
+        assert.equal(seen.labels.length, 4);
+        for (const label of seen.labels) {
+          assert.ok(label.text !== "", where);
+          assert.ok(
+            label.left >= 0 && label.top >= 0 && label.right <= seen.width && label.bottom <= seen.height,
+            `${where}: "${label.text}" at ${JSON.stringify(label)} lies inside ${seen.width} × ${seen.height}`,
+          );
+        }
+        // Closed again before the next opening.
+        await inPetPage(`document.getElementById("menu").hidden = true; return true;`);
+      }
+    }
+  }
+});

@@ -95,22 +95,25 @@ test("with an X display beside Wayland the windows are X11 windows, the pet open
 });
 
 test("on Wayland alone the program starts, its page works, and each X11 facility says why it is off", { skip, timeout: 120000 }, async () => {
-  const home = desktopHome({ petEnabled: true, trayEnabled: false, hotkeyEnabled: true }, { waylandOnly: true });
+  // The tray and the shortcut on, as they are by default.
+  const home = desktopHome({ petEnabled: true, trayEnabled: true, hotkeyEnabled: true }, { waylandOnly: true });
   const session = await Session.open({ home, env: { WAYLAND_DISPLAY: socket } });
   try {
     const settings = await session.invoke("get_settings");
     assert.ok(settings.ok, settings.error);
     const text = await session.run(`return document.body.innerText;`);
     assert.match(text.value, /Tessary/);
+    // The tray's line comes once the indicator has given up waiting for a host.
     const stderr = await waitFor(() => {
       const s = stderrOf(home);
-      return /clipboard watcher/.test(s) && s;
-    }, { what: "the clipboard watcher's line" });
+      return /clipboard watcher/.test(s) && s.trim().split("\n").length >= 4 && s;
+    }, { what: "four lines on standard error" });
     assert.doesNotMatch(stderr, /CRITICAL|WARNING/);
     assert.deepEqual(stderr.trim().split("\n").sort(), [
       "tessary: the clipboard watcher sees copies made in other programs only while a Tessary window has focus: reading them at any time needs an X11 display",
+      "tessary: the global shortcut is off: global shortcuts need an X11 display",
+      "tessary: the tray icon shows only on a desktop that shows AppIndicator icons: an icon on other trays needs an X11 display",
       "tessary: window `pet` cannot be placed or kept above other windows: that needs an X11 display",
-      "快捷键不可用（可能已被其他应用占用）：global shortcuts need an X11 display",
     ]);
   } finally {
     await quit(session, home);

@@ -73,5 +73,16 @@ TEST_F(HotkeyTest, ThePressReachesTheHandlerOnlyWhileRegistered) {
   EXPECT_EQ(pressed, std::vector<std::string>{"CommandOrControl+Shift+S"});
 }
 
+TEST(HotkeyFailureLine, SaysTheShortcutNeedsX11WhereTheDisplayHasNoneElseGivesTheFailure) {
+  // failure → the start-up's line
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"快捷键不可用（可能已被其他应用占用）：global shortcuts need an X11 display",
+       "tessary: the global shortcut is off: global shortcuts need an X11 display"},
+      {"快捷键不可用（可能已被其他应用占用）：HotKey already registered: Ctrl+Shift+S",
+       "快捷键不可用（可能已被其他应用占用）：HotKey already registered: Ctrl+Shift+S"},
+  };
+  for (const auto& [failure, line] : cases) EXPECT_EQ(hotkey_failure_line(failure), line);
+}
+
 }  // namespace
 }  // namespace tessary

@@ -137,7 +137,12 @@ export function start_pet_page(): PetPage {
     menu.hidden = false;
     const w = menu.offsetWidth || fallback_menu_width;
     const h = menu.offsetHeight || fallback_menu_height;
-    const scale = Math.min(1, (window.innerHeight - menu_margin) / h);
+    // Scaled down until it fits the small window both ways, then kept inside it.
+    const scale = Math.min(
+      1,
+      (window.innerWidth - menu_margin) / w,
+      (window.innerHeight - menu_margin) / h,
+    );
     menu.style.transformOrigin = "top left";
     menu.style.transform = `scale(${scale})`;
     menu.style.left = `${Math.max(0, Math.min(x, window.innerWidth - w * scale))}px`;

@@ -1,12 +1,15 @@
 #include "platform/linux/appindicator_tray.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 #include "platform/linux/rgba_pixbuf.h"
 
@@ -60,6 +63,17 @@ void pop_up_menu(AppIndicatorTray::Icon* icon) {
 GtkStatusIcon* make_stand_in(AppIndicator* indicator) {
   AppIndicatorTray::Icon* icon = icon_of(indicator);
   if (!icon) return nullptr;
+  // XEmbed trays are X11 windows: without an X display there is none to stand in for, and a
+  // GtkStatusIcon there only logs criticals. The indicator stays for a host that may come.
+  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    static bool told = false;
+    if (!std::exchange(told, true)) {
+      std::fprintf(stderr,
+                   "tessary: the tray icon shows only on a desktop that shows AppIndicator "
+                   "icons: an icon on other trays needs an X11 display\n");
+    }
+    return nullptr;
+  }
   GtkStatusIcon* status = gtk_status_icon_new();
   gtk_status_icon_set_title(status, app_indicator_get_title(indicator));
   gtk_status_icon_set_from_file(status, icon->icon_file.c_str());

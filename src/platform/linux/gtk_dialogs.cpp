@@ -82,6 +82,11 @@ void guard_typed_locations() {
   (void)installed;
 }
 
+// A dialog the caller gave no title is named for the program, not by GTK's program name.
+const char* title_of(const std::string& title) {
+  return title.empty() ? "Tessary" : title.c_str();
+}
+
 // The folder a chosen path was taken from.
 std::string folder_of(const std::string& chosen) {
   return std::filesystem::path(chosen).parent_path().string();
@@ -94,9 +99,8 @@ std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
   guard_typed_locations();
   GtkFileChooserAction action =
       o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(o.title.empty() ? nullptr : o.title.c_str(),
-                                  parent_of_(parent_label), action, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title_of(o.title), parent_of_(parent_label), action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, o.multiple);
   add_filters(chooser, o.filters);
@@ -119,8 +123,7 @@ std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
 std::optional<std::string> GtkDialogs::save(const std::string& parent_label,
                                             const SaveDialogOptions& o) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      o.title.empty() ? nullptr : o.title.c_str(), parent_of_(parent_label),
-      GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+      title_of(o.title), parent_of_(parent_label), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, o.filters);
@@ -144,7 +147,7 @@ bool GtkDialogs::message(const std::string& parent_label, const MessageOptions& 
                                                          : GTK_MESSAGE_INFO;
   GtkWidget* dialog = gtk_message_dialog_new(parent_of_(parent_label), GTK_DIALOG_MODAL, type,
                                              GTK_BUTTONS_NONE, "%s", o.message.c_str());
-  if (!o.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), o.title.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title_of(o.title));
   auto label = [](const std::string& given, const char* fallback) {
     return given.empty() ? fallback : given.c_str();
   };

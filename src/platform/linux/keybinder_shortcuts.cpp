@@ -82,7 +82,7 @@ Result<void> KeybinderShortcuts::register_shortcut(const std::string& text) {
   if (!shortcut) return fail(shortcut.error());
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) {
-    return fail("global shortcuts need an X11 display");
+    return fail(std::string(kShortcutsNeedX11));
   }
   // Once per process: every further call would add another event filter, and with it another
   // delivery of each press. Shortcuts name physical keys with the modifiers held ("Shift+S",

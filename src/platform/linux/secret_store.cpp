@@ -37,6 +37,16 @@ std::string take_message(GError* error) {
   return text;
 }
 
+// The keyring would not take the item: its collection stayed locked (the unlock prompt was
+// cancelled or could not be shown), or the login keyring it names was never made (its creation
+// prompt was cancelled). libsecret gives these as the service's own terse D-Bus errors.
+bool keyring_refused(const GError* error) {
+  return g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED) ||
+         g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT) ||
+         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT);
+}
+
 class SecretServiceStore final : public CredentialStore {
  public:
   Result<std::optional<std::string>> read(const std::string& name) override {
@@ -65,6 +75,10 @@ class SecretServiceStore final : public CredentialStore {
         schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error, "service",
         kService, "account", name.c_str(), nullptr);
     secret_value_unref(value);
+    if (error && keyring_refused(error)) {
+      g_error_free(error);
+      return fail("钥匙串已锁定，或解锁被取消");
+    }
     if (error) return fail(take_message(error));
     if (!stored) return fail("Platform secure storage failure: the item was not stored");
     return {};

@@ -2,10 +2,14 @@
 
 export type UiLanguage = "zh" | "en";
 
+/** The web view's (the system's) language tag, "" when it has none. */
+function web_view_tag(): string {
+  return typeof navigator === "undefined" ? "" : (navigator.language ?? "");
+}
+
 /** The web view's (the system's) language: Chinese when it begins with "zh", else English. */
 function system_language(): UiLanguage {
-  const tag = typeof navigator === "undefined" ? "" : (navigator.language ?? "");
-  return tag.toLowerCase().startsWith("zh") ? "zh" : "en";
+  return web_view_tag().toLowerCase().startsWith("zh") ? "zh" : "en";
 }
 
 let ui_language: UiLanguage = system_language();
@@ -25,4 +29,14 @@ export function current_ui_language(): UiLanguage {
 
 export function is_english(): boolean {
   return ui_language === "en";
+}
+
+/**
+ * The locale dates are written in: the web view's own when it is of the UI language (so its
+ * regional order stays), else the UI language's.
+ */
+export function date_locale(): string {
+  const tag = web_view_tag();
+  if (tag.toLowerCase().split("-")[0] === ui_language) return tag;
+  return ui_language === "zh" ? "zh-CN" : "en";
 }

@@ -1,4 +1,5 @@
 // Short texts for sizes and ages shown in the views.
+import { date_locale } from "../i18n/language";
 
 /** Translates a Chinese text with its {name} values; the dictionary's translate_text. */
 export type Translate = (text: string, values?: Record<string, string | number>) => string;
@@ -25,7 +26,7 @@ const month = 30 * day;
 
 /**
  * The age of an RFC 3339 time: "刚刚", minutes, hours or days ago, translated; from 30 days on
- * the date in the web view's own locale. A time in the future reads as "刚刚".
+ * the date in the UI language. A time in the future reads as "刚刚".
  */
 export function relative_time(
   time: string,
@@ -39,5 +40,5 @@ export function relative_time(
   if (age < hour) return translate("{n} 分钟前", { n: Math.floor(age / minute) });
   if (age < day) return translate("{n} 小时前", { n: Math.floor(age / hour) });
   if (age < month) return translate("{n} 天前", { n: Math.floor(age / day) });
-  return new Date(then).toLocaleDateString();
+  return new Date(then).toLocaleDateString(date_locale());
 }

@@ -1,5 +1,6 @@
 // The details under the item's folder and tags: when it was saved, its media and its link.
 import type { Item } from "../api/library_types";
+import { date_locale } from "../i18n/language";
 import { translate_text } from "../i18n/translate";
 import { relative_time } from "../lib/format";
 import { open_link } from "../shell/dialogs";
@@ -12,7 +13,7 @@ export function DetailsList({ item }: { item: Item }) {
     <dl>
       <dt>{translate_text("采集于")}</dt>
       <dd>
-        {relative_time(item.createdAt, translate_text)} · {saved.toLocaleString()}
+        {relative_time(item.createdAt, translate_text)} · {saved.toLocaleString(date_locale())}
       </dd>
       {summary !== "" && (
         <>

@@ -1,6 +1,7 @@
 // The home page: six figures, the last seven days, the sources and the newest items.
 import { useState, type MouseEvent } from "react";
 import type { Item } from "../api/library_types";
+import { date_locale } from "../i18n/language";
 import { translate_text } from "../i18n/translate";
 import { ItemContextMenu, type MenuTarget } from "../item_menu/ItemContextMenu";
 import { relative_time } from "../lib/format";
@@ -72,7 +73,7 @@ function stat_cards(figures: HomeFigures): StatCardProps[] {
 
 function ChartPanel({ figures }: { figures: HomeFigures }) {
   const max = Math.max(1, ...figures.days.map((day) => day.count));
-  const month = new Date().toLocaleDateString(undefined, { month: "numeric" });
+  const month = new Date().toLocaleDateString(date_locale(), { month: "numeric" });
   return (
     <section className="panel chart-panel wide">
       <div className="chart-head">

@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { set_ui_language } from "../../main/i18n/language";
 import { format_bytes, relative_time, type Translate } from "../../main/lib/format";
 
 describe("format_bytes", () => {
@@ -56,11 +57,18 @@ describe("relative_time", () => {
     expect(relative_time(ago(seconds), translate_zh, now)).toBe(zh);
   });
 
-  it("gives the locale date from 30 days on, in either language", () => {
-    const time = ago(2592000);
-    const date = new Date(time).toLocaleDateString();
-    expect(relative_time(time, translate_en, now)).toBe(date);
-    expect(relative_time(time, translate_zh, now)).toBe(date);
+  it.each([
+    ["zh-Hans", translate_zh, "2026/1/30"],
+    ["en", translate_en, "1/30/2026"],
+  ])("gives the date from 30 days on, under %s in the UI language", (language, translate, date) => {
+    vi.spyOn(navigator, "language", "get").mockReturnValue("en-US");
+    set_ui_language(language);
+    try {
+      expect(relative_time(ago(2592000), translate, now)).toBe(date);
+    } finally {
+      set_ui_language("zh-Hans");
+      vi.restoreAllMocks();
+    }
   });
 
   it("reads a time with a zone offset as the same instant", () => {

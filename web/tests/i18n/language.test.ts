@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { current_ui_language, is_english, set_ui_language } from "../../main/i18n/language";
+import { current_ui_language, date_locale, is_english, set_ui_language } from "../../main/i18n/language";
 
 function web_view_language(tag: string) {
   vi.spyOn(navigator, "language", "get").mockReturnValue(tag);
@@ -25,6 +25,24 @@ describe("set_ui_language", () => {
     expect(current_ui_language()).toBe(language);
     expect(is_english()).toBe(language === "en");
     expect(document.documentElement.lang).toBe(attribute);
+  });
+});
+
+describe("date_locale", () => {
+  // setting, web view → locale of dates
+  const cases: [string, string, string][] = [
+    ["zh-Hans", "en-US", "zh-CN"],
+    ["en", "zh-CN", "en"],
+    ["en", "", "en"],
+    ["en", "en-GB", "en-GB"],
+    ["zh-Hans", "zh-TW", "zh-TW"],
+    ["system", "de-DE", "en"],
+  ];
+
+  it.each(cases)("%j with the web view in %j writes dates in %j", (setting, tag, locale) => {
+    web_view_language(tag);
+    set_ui_language(setting);
+    expect(date_locale()).toBe(locale);
   });
 });
 

@@ -45,6 +45,10 @@ describe("translate_text in English", () => {
     ["实况 1 · 视频 2", "Live 1 · Video 2"],
     ["无法保存到系统钥匙串：值太长", "Couldn't save credentials on this device: 值太长"],
     [
+      "无法保存到系统钥匙串：钥匙串已锁定，或解锁被取消",
+      "Couldn't save credentials on this device: the keyring is locked, or unlocking it was cancelled",
+    ],
+    [
       "无法读取 items.json，原文件已另存为 items.unreadable-20250101-120000.json",
       "Couldn't read items.json; the original was kept as items.unreadable-20250101-120000.json",
     ],

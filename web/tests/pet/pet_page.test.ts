@@ -241,18 +241,27 @@ describe("menu", () => {
     Object.defineProperty(window, "innerHeight", { value: height, configurable: true });
   }
 
-  it("opens at the pointer, kept inside and scaled down in a low window", async () => {
+  // window width × height → the scale that fits the menu (148 × 120 here) both ways
+  it.each([
+    [96, 96, (96 - 6) / 148],
+    [72, 72, (72 - 6) / 148],
+    [128, 128, (128 - 6) / 148],
+    [400, 96, (96 - 6) / 120],
+  ])("in a %d × %d window opens scaled to fit, kept inside", async (width, height, scale) => {
     await start();
-    viewport(96, 96);
-    const event = open_menu(80, 70);
+    viewport(width, height);
+    const event = open_menu(width - 10, height - 20);
     expect(event.defaultPrevented).toBe(true);
     const menu = el("menu");
     expect(menu.hidden).toBe(false);
-    const scale = (96 - 6) / 120;
     expect(menu.style.transform).toBe(`scale(${scale})`);
     expect(menu.style.transformOrigin).toBe("top left");
-    expect(menu.style.left).toBe("0px"); // 148 px scaled is still wider than the window
-    expect(parseFloat(menu.style.top)).toBeCloseTo(96 - 120 * scale);
+    const left = parseFloat(menu.style.left);
+    const top = parseFloat(menu.style.top);
+    expect(left).toBeGreaterThanOrEqual(0);
+    expect(top).toBeGreaterThanOrEqual(0);
+    expect(left + 148 * scale).toBeLessThanOrEqual(width + 1e-9);
+    expect(top + 120 * scale).toBeLessThanOrEqual(height + 1e-9);
   });
 
   it("stays at the pointer and unscaled where it fits", async () => {

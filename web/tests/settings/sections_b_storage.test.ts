@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { set_ui_language } from "../../main/i18n/language";
 import { StorageSettings } from "../../main/settings/sections/StorageSettings";
 import { TransferSettings } from "../../main/settings/sections/TransferSettings";
 import { export_file_name } from "../../main/settings/sync/export_file_name";
@@ -126,7 +127,7 @@ describe("the storage section", () => {
     const view = await mount(StorageSettings, { info: null });
     expect(button(view.container, "清空").disabled).toBe(true);
     expect([...view.container.querySelectorAll(".value")].map((v) => v.textContent)).toEqual(["—", "—"]);
-    expect(view.container.textContent).not.toContain("在资源管理器中显示");
+    expect(view.container.textContent).not.toContain("在文件管理器中显示");
   });
 
   it("clears only after confirmation, naming other devices while sync is on", async () => {
@@ -183,9 +184,19 @@ describe("the storage section", () => {
   it("shows items.json selected, with the folder's own separator", async () => {
     expect(items_json_path("C:\\Users\\me\\Library")).toBe("C:\\Users\\me\\Library\\items.json");
     const view = await mount(StorageSettings, { info: library_info({ path: "/data/Library" }) });
-    await click(button(view.container, "在资源管理器中显示"));
+    await click(button(view.container, "在文件管理器中显示"));
     expect(view.calls("plugin:opener|reveal_item_in_dir")[0].args).toEqual({
       path: "/data/Library/items.json",
     });
+  });
+
+  it("names the file manager, not a Windows program, in English too", async () => {
+    set_ui_language("en");
+    try {
+      const view = await mount(StorageSettings, { info: library_info() });
+      expect(button(view.container, "Show in file manager")).toBeTruthy();
+    } finally {
+      set_ui_language("zh-Hans");
+    }
   });
 });

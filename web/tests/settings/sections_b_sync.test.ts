@@ -85,7 +85,8 @@ describe("the WebDAV address", () => {
 
 describe("the sync status line", () => {
   const success = "2026-03-01T08:00:00Z";
-  const local = new Date(success).toLocaleString();
+  // Written in the UI language (Chinese here), not in the web view's locale.
+  const local = new Date(success).toLocaleString("zh-CN");
   // status → the line
   const cases: [string, Parameters<typeof sync_status_text>[0], string][] = [
     ["nothing yet", null, "尚未同步"],

@@ -262,6 +262,26 @@ describe("translation", () => {
   });
 });
 
+describe("the saved date", () => {
+  const zone = process.env.TZ;
+  afterEach(() => {
+    vi.restoreAllMocks();
+    process.env.TZ = zone;
+  });
+
+  it.each([
+    ["zh-Hans", "en-US", "2026/12/15 17:35:57"],
+    ["en", "zh-CN", "12/15/2026, 5:35:57 PM"],
+    ["en", "en-GB", "15/12/2026, 17:35:57"],
+  ])("under %s in a web view of %s reads %s", (language, web_view, date) => {
+    process.env.TZ = "UTC";
+    vi.spyOn(navigator, "language", "get").mockReturnValue(web_view);
+    set_ui_language(language);
+    const v = open(make_item("a", { createdAt: "2026-12-15T17:35:57Z" }));
+    expect(v.container.querySelector("dd")?.textContent).toMatch(new RegExp(` · ${date}$`));
+  });
+});
+
 describe("what an item offers", () => {
   it("gives a text item no link, retry, comments, copy link or media line", async () => {
     const v = open(make_item("t", { url: "", text: "一段文字", sourceName: "文字" }));

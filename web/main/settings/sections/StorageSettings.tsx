@@ -112,7 +112,7 @@ export function StorageSettings({ settings, update, info, onToast }: StorageSett
           {info && (
             <button className="btn" onClick={reveal}>
               <Icon name="folder" size={14} />
-              {translate_text(is_mac ? "在访达中显示" : "在资源管理器中显示")}
+              {translate_text(is_mac ? "在访达中显示" : "在文件管理器中显示")}
             </button>
           )}
         </SettingsRow>

@@ -1,11 +1,12 @@
 // The line that tells the state of WebDAV sync.
 import type { SyncStatus } from "../../api/service_types";
+import { date_locale } from "../../i18n/language";
 import { error_text, translate_text } from "../../i18n/translate";
 
-/** An RFC 3339 time as a local date and time in the web view's locale. */
+/** An RFC 3339 time as a local date and time in the UI language. */
 function local_date_time(time: string): string {
   const date = new Date(time);
-  return Number.isNaN(date.getTime()) ? time : date.toLocaleString();
+  return Number.isNaN(date.getTime()) ? time : date.toLocaleString(date_locale());
 }
 
 /**
