@@ -256,7 +256,8 @@ TEST_F(TwoDevices, PassesThatFindNothingChangedTouchNothingHereOrOnTheServer) {
   const auto local_a = entry_stamps(root / "a");
   const auto local_b = entry_stamps(root / "b");
   const auto remote = entry_stamps(apache->folder() / "TessarySync");
-  ASSERT_TRUE(local_a.contains("Library/items.json") && local_a.contains("Library/sync-state.json"));
+  ASSERT_TRUE(local_a.contains("Library/items.json") &&
+              local_a.contains("Library/sync-state.json"));
   for (int round = 0; round < 4; ++round) {
     const std::string status = a.ok("pass");
     EXPECT_TRUE(status.find("\"error\":null") != std::string::npos) << status;
