@@ -1,7 +1,5 @@
 #include "archiving/api_json.h"
 
-#include <algorithm>
-
 #include "common/json.h"
 
 namespace tessary {
@@ -28,24 +26,6 @@ std::optional<JsonNode> json_member(JsonNode node, std::string_view key) {
     if (field.key == key) found = field.value;
   }
   return found;
-}
-
-std::vector<std::pair<std::string_view, JsonNode>> sorted_members(simdjson::dom::object object) {
-  std::vector<std::pair<std::string_view, JsonNode>> members;
-  for (auto field : object) members.emplace_back(field.key, field.value);
-  // Stable, so that of a repeated name the last value stands last among its equals.
-  std::stable_sort(members.begin(), members.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::pair<std::string_view, JsonNode>> unique;
-  unique.reserve(members.size());
-  for (auto& member : members) {
-    if (!unique.empty() && unique.back().first == member.first) {
-      unique.back() = member;
-    } else {
-      unique.push_back(member);
-    }
-  }
-  return unique;
 }
 
 std::optional<std::string_view> json_string_value(std::optional<JsonNode> node) {

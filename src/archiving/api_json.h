@@ -1,14 +1,11 @@
 #pragma once
 // Replies of outside services read as JSON: bounded in size and nesting before they are parsed,
-// and read in place (simdjson's document). Object members are looked up and walked in the byte
-// order of their names; of a name given twice the last value counts.
+// and read in place (simdjson's document). Of a member name given twice the last value counts.
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include <simdjson.h>
 
@@ -39,9 +36,6 @@ Result<ApiJson> parse_api_json(std::string_view text);
 
 // The member's value; none when the node is no object or has no such member.
 std::optional<JsonNode> json_member(JsonNode node, std::string_view key);
-
-// An object's members in ascending byte order of their names, each name once (its last value).
-std::vector<std::pair<std::string_view, JsonNode>> sorted_members(simdjson::dom::object object);
 
 // The string's text, or none for any other node.
 std::optional<std::string_view> json_string_value(std::optional<JsonNode> node);

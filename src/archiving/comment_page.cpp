@@ -152,7 +152,7 @@ class PieceReader {
 
   // The value the span holds; none for an object or array when `containers` is off (a paging
   // field that is no scalar reads as missing either way, and may be large).
-  Result<std::optional<JsonNode>> read(std::optional<JsonSpan> span, bool containers = true) {
+  Result<std::optional<JsonNode>> read(std::optional<TextSpan> span, bool containers = true) {
     if (!span) return std::optional<JsonNode>();
     const char first = reply_[span->begin];
     if (!containers && (first == '{' || first == '[')) return std::optional<JsonNode>();
@@ -162,7 +162,7 @@ class PieceReader {
   }
 
   // A member's name without its quotes, its escapes read.
-  Result<std::string> name(JsonSpan span) {
+  Result<std::string> name(TextSpan span) {
     const std::string_view quoted = reply_.substr(span.begin, span.end - span.begin);
     if (quoted.find('\\') == std::string_view::npos) {
       return std::string(quoted.substr(1, quoted.size() - 2));
@@ -179,16 +179,16 @@ class PieceReader {
 
 // The holder's paging members, each its last value.
 struct PagingSpans {
-  std::optional<JsonSpan> cursor;
-  std::optional<JsonSpan> has_more;
-  std::optional<JsonSpan> has_more_camel;
-  std::optional<JsonSpan> page_area;
+  std::optional<TextSpan> cursor;
+  std::optional<TextSpan> has_more;
+  std::optional<TextSpan> has_more_camel;
+  std::optional<TextSpan> page_area;
 };
 
 Result<PagingSpans> paging_spans(std::string_view reply, std::size_t holder, PieceReader& reader) {
   PagingSpans spans;
   std::optional<std::string> failure;
-  for_each_json_member(reply, holder, [&](JsonSpan name_span, JsonSpan value) {
+  for_each_json_member(reply, holder, [&](TextSpan name_span, TextSpan value) {
     if (failure) return;
     auto name = reader.name(name_span);
     if (!name) {
@@ -255,7 +255,7 @@ Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentLis
   out += '[';
   std::size_t position = 0;
   std::optional<std::string> failure;
-  for_each_json_element(reply, list->list, [&](JsonSpan span) {
+  for_each_json_element(reply, list->list, [&](TextSpan span) {
     if (failure) return;
     std::optional<JsonNode> item;
     if (reply[span.begin] == '{') {

@@ -31,13 +31,13 @@ void for_each_value(std::string_view text, std::size_t open, Each&& each) {
   std::size_t at = skip_space(text, open + 1);
   if (at >= text.size() || text[at] == '}' || text[at] == ']') return;
   while (at < text.size()) {
-    JsonSpan name;
+    TextSpan name;
     if (object) {
       name = {at, string_end(text, at)};
       at = skip_space(text, name.end) + 1;  // the colon
       at = skip_space(text, at);
     }
-    const JsonSpan value{at, json_value_end(text, at)};
+    const TextSpan value{at, json_value_end(text, at)};
     each(name, value);
     at = skip_space(text, value.end);
     if (at >= text.size() || text[at] != ',') return;
@@ -79,13 +79,13 @@ std::size_t json_value_end(std::string_view text, std::size_t at) {
 }
 
 void for_each_json_member(std::string_view text, std::size_t open,
-                          const std::function<void(JsonSpan name, JsonSpan value)>& each) {
+                          const std::function<void(TextSpan name, TextSpan value)>& each) {
   for_each_value(text, open, each);
 }
 
 void for_each_json_element(std::string_view text, std::size_t open,
-                           const std::function<void(JsonSpan element)>& each) {
-  for_each_value(text, open, [&](JsonSpan, JsonSpan value) { each(value); });
+                           const std::function<void(TextSpan element)>& each) {
+  for_each_value(text, open, [&](TextSpan, TextSpan value) { each(value); });
 }
 
 }  // namespace tessary

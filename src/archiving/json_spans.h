@@ -5,13 +5,9 @@
 #include <functional>
 #include <string_view>
 
-namespace tessary {
+#include "common/text_span.h"
 
-// Bytes [begin, end) of the text.
-struct JsonSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
+namespace tessary {
 
 // One past the last byte of the value that starts at `at`.
 std::size_t json_value_end(std::string_view text, std::size_t at);
@@ -19,10 +15,10 @@ std::size_t json_value_end(std::string_view text, std::size_t at);
 // Each member of the object whose "{" stands at `open`, in order: its name (quotes included) and
 // its value.
 void for_each_json_member(std::string_view text, std::size_t open,
-                          const std::function<void(JsonSpan name, JsonSpan value)>& each);
+                          const std::function<void(TextSpan name, TextSpan value)>& each);
 
 // Each element of the array whose "[" stands at `open`, in order.
 void for_each_json_element(std::string_view text, std::size_t open,
-                           const std::function<void(JsonSpan element)>& each);
+                           const std::function<void(TextSpan element)>& each);
 
 }  // namespace tessary

@@ -134,10 +134,6 @@ Result<void> check_site(const SiteRule& site, CheckedTexts& checked) {
 
 }  // namespace
 
-bool rule_ids_differ(const SortedJson& a, const SortedJson& b) {
-  return id_of(a) != id_of(b);
-}
-
 Result<void> check_site_rule(const SiteRule& site) {
   CheckedTexts checked;
   return check_site(site, checked);

@@ -11,10 +11,6 @@
 
 namespace tessary {
 
-// Whether the "id" members of two raw sites differ as JSON values; a value that is not an object,
-// or has no "id", counts as having the id null.
-bool rule_ids_differ(const SortedJson& a, const SortedJson& b);
-
 // The checks a site must pass before it is stored: an id and hosts, patterns that compile,
 // selectors that parse. Errors: "每条规则都需要 id 和 hosts", "{id} 的正则表达式无效：{engine}",
 // "{id} 的选择器无效：{selector}".

@@ -17,19 +17,13 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/text_span.h"
 
 namespace tessary {
 
 // No page can send a reply and no command writes these keys: the program's keys hold no NUL.
 inline constexpr std::string_view kRawJsonKey{"\0rawJson", 8};
 inline constexpr std::string_view kJsonRowsKey{"\0rows", 5};
-
-// Bytes [begin, end) of a text.
-struct TextSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool operator==(const TextSpan&) const = default;
-};
 
 // The array's span and its elements' spans, each bound 8 bytes: [array, element 0, element 1, ...].
 class JsonRows {

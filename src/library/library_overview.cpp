@@ -1,12 +1,12 @@
 #include "library/library_overview.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "library/media_folder_walk.h"
 #include "library/path_text.h"
@@ -75,15 +75,6 @@ DirSize measure_dir(const std::filesystem::path& dir) {
   if (fd < 0) return {};
   const MediaFolderSizes sizes = measure_open_folder(fd);
   return {sizes.bytes, sizes.files};
-}
-
-void add_file_bytes_once(const std::filesystem::path& library_dir, const std::string& file,
-                         std::uint64_t& counter, std::unordered_set<std::string>& counted) {
-  const std::filesystem::path path = library_dir / file;
-  if (!counted.insert(path.native()).second) return;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  counter += static_cast<std::uint64_t>(info.st_size);
 }
 
 bool is_recent_failure(const Item& item, Timestamp cutoff) {

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,11 +21,6 @@ struct DirSize {
 // Every file under the folder (links not followed, unreadable entries skipped); (0, 0) when the
 // folder cannot be listed.
 DirSize measure_dir(const std::filesystem::path& dir);
-
-// Adds the size of the asset file (relative to the library folder) unless its path was counted
-// before; a missing file or a folder adds nothing.
-void add_file_bytes_once(const std::filesystem::path& library_dir, const std::string& file,
-                         std::uint64_t& counter, std::unordered_set<std::string>& counted);
 
 struct RecentFailure {
   std::string id;

@@ -257,12 +257,4 @@ Result<DeviceListing> MultistatusReader::finish() {
   return std::move(s.names);
 }
 
-Result<DeviceListing> parse_multistatus(std::string_view body) {
-  constexpr std::size_t kPiece = 64 * 1024;
-  MultistatusReader reader;
-  for (std::size_t at = 0; at < body.size() && reader.add(body.substr(at, kPiece)); at += kPiece) {
-  }
-  return reader.finish();
-}
-
 }  // namespace tessary

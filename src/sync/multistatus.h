@@ -37,7 +37,4 @@ class MultistatusReader {
   std::unique_ptr<State> state_;
 };
 
-// The listing of a whole body.
-Result<DeviceListing> parse_multistatus(std::string_view body);
-
 }  // namespace tessary

@@ -27,7 +27,8 @@ constexpr SyncStep kSteps[] = {
     merge_remote_records,  download_incoming_media, finish_sync_pass,
 };
 
-// Removes the staging folder when the pass ends, however it ends; a failure is ignored.
+// Removes the staging folder, if the pass made it, when the pass ends, however it ends; a failure
+// is ignored.
 class StagingFolder {
  public:
   explicit StagingFolder(std::filesystem::path path) : path_(std::move(path)) {}
@@ -61,16 +62,14 @@ Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<cons
     const auto files = state.library_store->hold_files();  // the recovery may put items.json back
     auto library = state.library_store->lock();
     pass.library_dir = library->library_dir;
-    // Before this pass makes its own staging folder: a dead pass's commit is settled and its
-    // folders go.
+    // Before this pass stages anything: a dead pass's commit is settled and its folders go.
     if (auto recovered = recover_interrupted_commit(pass.library_dir); !recovered) {
       return fail(recovered.error());
     }
   }
+  // The folder is made by the first step that puts something in it: a pass with nothing to stage
+  // leaves the library folder as it found it.
   pass.staging_dir = pass.library_dir / (std::string(kStagingPrefix) + new_uuid_v4());
-  std::error_code ec;
-  std::filesystem::create_directories(pass.staging_dir, ec);
-  if (ec) return fail(ec.message());
   const StagingFolder staging(pass.staging_dir);
 
   for (SyncStep step : steps) {

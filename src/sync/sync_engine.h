@@ -1,5 +1,5 @@
 #pragma once
-// The engine of one sync pass: a fresh `SyncPass` with its staging folder in the library folder,
+// The engine of one sync pass: a fresh `SyncPass` with a staging folder in the library folder,
 // and the steps run one after the other until one stops or fails.
 #include <span>
 
@@ -14,9 +14,10 @@ struct AppState;
 // The steps of a pass, in the order they run.
 std::span<const SyncStep> sync_steps();
 
-// Puts right what a pass killed in its commit left behind, then runs the steps in a new staging
-// folder ".sync-staging-<uuid>", which is removed whatever the outcome. Gives whether the library
-// changed (false when a step stopped the pass), or the failure text.
+// Puts right what a pass killed in its commit left behind, then runs the steps with a staging
+// folder ".sync-staging-<uuid>", made only once a step has something to stage and removed whatever
+// the outcome. Gives whether the library changed (false when a step stopped the pass), or the
+// failure text.
 Result<bool> sync_engine(WebDavTarget target, AppState& state);
 
 // The same with the given steps and pause points (tests).

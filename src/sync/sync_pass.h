@@ -27,7 +27,8 @@ using SyncPausePoint = std::function<void(std::string_view point)>;
 struct SyncPass {
   WebDavTarget target;
   std::filesystem::path library_dir;
-  std::filesystem::path staging_dir;    // <library>/.sync-staging-<uuid>
+  // <library>/.sync-staging-<uuid>; made by the first step that stages a file there.
+  std::filesystem::path staging_dir;
   std::string start_key;                // journal account key when the media check began
   std::set<std::string> missing_media;  // mediaRevision values not found on the server
   std::string account_key;              // journal account key of the snapshot

@@ -14,7 +14,6 @@
 #include "common/raw_json.h"
 #include "library/item_json.h"
 #include "library/library_files.h"
-#include "library/library_overview.h"
 #include "library/library_store.h"
 #include "library/media_figures.h"
 #include "library/new_item.h"
@@ -46,6 +45,17 @@ Item ready_item(std::string id, std::vector<Asset> assets) {
   item.status = ItemStatus::Ready;
   item.assets = std::move(assets);
   return item;
+}
+
+// Adds the size of the asset file (relative to the library folder) unless its path was counted
+// before; a missing file or a folder adds nothing.
+void add_file_bytes_once(const fs::path& library_dir, const std::string& file,
+                         std::uint64_t& counter, std::unordered_set<std::string>& counted) {
+  const fs::path path = library_dir / file;
+  if (!counted.insert(path.native()).second) return;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  counter += static_cast<std::uint64_t>(info.st_size);
 }
 
 // The figures the slow way, as the library's description reads: every entry below media/ read by

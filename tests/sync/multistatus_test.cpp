@@ -17,6 +17,25 @@ std::string listing(std::string_view hrefs, std::string_view prefix = "d:") {
          "multistatus>";
 }
 
+// A listing read in pieces, as it arrives: the pieces end at `cuts`.
+Result<DeviceListing> read_in_pieces(std::string_view body, const std::vector<std::size_t>& cuts) {
+  MultistatusReader reader;
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    reader.add(body.substr(at, cut - at));
+    at = cut;
+  }
+  reader.add(body.substr(at));
+  return reader.finish();
+}
+
+// A listing read as the program reads a reply: piece by piece, as the body arrives.
+Result<DeviceListing> read_listing(std::string_view body) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 16 * 1024; at < body.size(); at += 16 * 1024) cuts.push_back(at);
+  return read_in_pieces(body, cuts);
+}
+
 TEST(Multistatus, KeepsOnlyUuidManifestNames) {
   const std::string up(kUpper), low(kLower);
   struct Case {
@@ -47,22 +66,10 @@ TEST(Multistatus, KeepsOnlyUuidManifestNames) {
       {"<root><x:multistatus xmlns:x=\"DAV:\"></x:multistatus></root>", {}},
   };
   for (const auto& c : cases) {
-    auto r = parse_multistatus(c.body);
+    auto r = read_listing(c.body);
     ASSERT_TRUE(r) << c.body << ": " << r.error();
     EXPECT_EQ(*r, c.names) << c.body;
   }
-}
-
-// A listing read in pieces, as it arrives: the pieces end at `cuts`.
-Result<DeviceListing> read_in_pieces(std::string_view body, const std::vector<std::size_t>& cuts) {
-  MultistatusReader reader;
-  std::size_t at = 0;
-  for (std::size_t cut : cuts) {
-    reader.add(body.substr(at, cut - at));
-    at = cut;
-  }
-  reader.add(body.substr(at));
-  return reader.finish();
 }
 
 std::string outcome(const Result<DeviceListing>& r) {
@@ -117,7 +124,7 @@ TEST(Multistatus, TrickyRepliesGiveTheSameWhereverThePiecesEnd) {
       {"<d:multistatus><d:href>" + name + "</d:href>", std::string(kInvalid)},
   };
   for (const auto& c : cases) {
-    const std::string whole = outcome(parse_multistatus(c.body));
+    const std::string whole = outcome(read_listing(c.body));
     if (c.expected == kInvalid) {
       EXPECT_TRUE(whole.starts_with(kInvalid)) << c.body << ": " << whole;
     } else {
@@ -144,7 +151,7 @@ TEST(Multistatus, MarkupThatWouldHoldMuchMemoryIsRefused) {
        {listing(names), listing("<e" + attributes + "/>"),
         "<!DOCTYPE d:multistatus [" + declarations + "]>" + listing(""),
         listing("<!--" + std::string(std::size_t{4} << 20, 'x') + "-->")}) {
-    auto r = parse_multistatus(body);
+    auto r = read_listing(body);
     ASSERT_FALSE(r) << body.substr(0, 100);
     EXPECT_EQ(r.error(),
               "WebDAV 文件列表无效：more distinct names, declarations or longer markup than a "
@@ -158,13 +165,13 @@ TEST(Multistatus, RefusesRepliesWithoutAListing) {
        {std::string_view(""), std::string_view("<html><body>login</body></html>"),
         std::string_view("<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"/>"),
         std::string_view("<d:multistatus a=\"/>\" xmlns:d=\"DAV:\" />")}) {
-    auto r = parse_multistatus(body);
+    auto r = read_listing(body);
     ASSERT_FALSE(r) << body;
     EXPECT_EQ(r.error(), kNone) << body;
   }
   for (std::string_view body : {std::string_view("<d:multistatus><d:href></d:multistatus>"),
                                 std::string_view("<!DOCTYPE html><html><meta charset=utf-8>")}) {
-    auto r = parse_multistatus(body);
+    auto r = read_listing(body);
     ASSERT_FALSE(r) << body;
     EXPECT_TRUE(r.error().starts_with("WebDAV 文件列表无效：")) << r.error();
     EXPECT_GT(r.error().size(), std::string_view("WebDAV 文件列表无效：").size());

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -204,21 +206,36 @@ TEST_F(TwoDevices, ADeviceKilledDuringItsUploadConvergesOnTheNextRun) {
   }
 }
 
-// Every file below the folder by path, with what a rewrite changes: the inode (the atomic
-// writer renames a new file into place) and the modification time.
-std::map<std::string, std::pair<ino_t, fs::file_time_type>> file_times(const fs::path& folder) {
-  std::map<std::string, std::pair<ino_t, fs::file_time_type>> out;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+// What a change to an entry shows: its inode (the atomic writer renames a new file into place) and
+// its modification time (a folder's moves when an entry is made or removed in it).
+struct EntryStamp {
+  ino_t inode = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  bool operator==(const EntryStamp&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const EntryStamp& stamp) {
+  return out << "inode " << stamp.inode << " modified " << stamp.seconds << "."
+             << stamp.nanoseconds;
+}
+
+// Every entry of the folder and below it by path, the folder itself as ".".
+std::map<std::string, EntryStamp> entry_stamps(const fs::path& folder) {
+  std::map<std::string, EntryStamp> out;
+  const auto add = [&](const fs::path& path, const std::string& name) {
     struct stat info {};
-    if (::stat(entry.path().c_str(), &info) != 0) continue;
-    out[fs::relative(entry.path(), folder).generic_string()] = {info.st_ino,
-                                                                entry.last_write_time()};
+    if (::lstat(path.c_str(), &info) != 0) return;
+    out[name] = {info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+  };
+  add(folder, ".");
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    add(entry.path(), fs::relative(entry.path(), folder).generic_string());
   }
   return out;
 }
 
-TEST_F(TwoDevices, APassThatFindsNothingChangedWritesNoFileHereOrOnTheServer) {
+TEST_F(TwoDevices, PassesThatFindNothingChangedTouchNothingHereOrOnTheServer) {
   std::error_code ignored;
   fs::remove_all(apache->folder() / "TessarySync", ignored);
   write_file_text(root / "photo.jpg", std::string(100'000, 'p'));
@@ -236,16 +253,19 @@ TEST_F(TwoDevices, APassThatFindsNothingChangedWritesNoFileHereOrOnTheServer) {
   ASSERT_NE(find('a', other), nullptr);
   ASSERT_NE(find('b', id), nullptr);
 
-  const auto local_a = file_times(root / "a");
-  const auto local_b = file_times(root / "b");
-  const auto remote = file_times(apache->folder() / "TessarySync");
-  ASSERT_TRUE(local_a.contains("Library/items.json") && local_a.contains("Library/sync-state.json"));
-  const std::string status = a.ok("pass");
-  EXPECT_TRUE(status.find("\"error\":null") != std::string::npos) << status;
-  b.ok("pass");
-  EXPECT_EQ(file_times(root / "a"), local_a);
-  EXPECT_EQ(file_times(root / "b"), local_b);
-  EXPECT_EQ(file_times(apache->folder() / "TessarySync"), remote);
+  const auto local_a = entry_stamps(root / "a");
+  const auto local_b = entry_stamps(root / "b");
+  const auto remote = entry_stamps(apache->folder() / "TessarySync");
+  ASSERT_TRUE(local_a.contains("Library/items.json") &&
+              local_a.contains("Library/sync-state.json"));
+  for (int round = 0; round < 4; ++round) {
+    const std::string status = a.ok("pass");
+    EXPECT_TRUE(status.find("\"error\":null") != std::string::npos) << status;
+    b.ok("pass");
+  }
+  EXPECT_EQ(entry_stamps(root / "a"), local_a);
+  EXPECT_EQ(entry_stamps(root / "b"), local_b);
+  EXPECT_EQ(entry_stamps(apache->folder() / "TessarySync"), remote);
 
   // A change after the idle passes still goes out and comes in.
   a.ok("edit " + id + " a new title");

@@ -7,36 +7,32 @@ import {
   midnight_palette,
   skins,
 } from "./skins";
+import * as language from "../../main/i18n/language";
+import * as apply_theme from "../../main/theme/apply_theme";
+import * as skin_list from "../../main/theme/skin_list";
+import * as skin_palette from "../../main/theme/skin_palette";
+import { watch_system_scheme } from "../../main/theme/system_scheme";
 
-// The modules are loaded afresh for every test: their caches start empty.
-type Theme = typeof import("../../main/theme/apply_theme") &
-  typeof import("../../main/theme/skin_list") &
-  typeof import("../../main/theme/skin_palette");
-type Language = typeof import("../../main/i18n/language");
+// The modules are loaded once, with the file; each test starts them as a page load would: caches
+// empty, no watcher on the system's scheme, the page in Chinese.
+const theme = { ...apply_theme, ...skin_list, ...skin_palette };
 
 const root = document.documentElement;
 let shell: ReturnType<typeof installFakeShell>;
 let scheme: ReturnType<typeof install_system_scheme>;
-let theme: Theme;
-let language: Language;
 
 const prop = (name: string) => root.style.getPropertyValue(name);
 const commands = (cmd: string) => shell.calls.filter((call) => call.cmd === cmd);
 const window_themes = () => commands("plugin:window|set_theme").map((call) => call.args.theme);
 
-beforeEach(async () => {
-  vi.resetModules();
+beforeEach(() => {
+  watch_system_scheme(false);
+  theme.drop_skin_caches();
   root.removeAttribute("style");
   for (const name of ["data-theme", "data-skin", "data-skin-artwork"]) root.removeAttribute(name);
   scheme = install_system_scheme(false);
   shell = installFakeShell();
   shell.answers.set("list_skins", { value: skins });
-  theme = {
-    ...(await import("../../main/theme/apply_theme")),
-    ...(await import("../../main/theme/skin_list")),
-    ...(await import("../../main/theme/skin_palette")),
-  };
-  language = await import("../../main/i18n/language");
   language.set_ui_language("zh-Hans");
 });
 
