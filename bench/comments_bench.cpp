@@ -1,7 +1,7 @@
-// A comments reply of as many comments as a page may hold (about 550 KB), from the body to the reply JSON the pages get
-// (check the reply and find the list, read every comment, write the page), beside nlohmann's parse
-// alone and Python's json.loads alone and its whole conversion (bench/comments_bench.py), in the
-// same run.
+// A comments reply of as many comments as a page may hold (about 550 KB), from the body to the
+// reply JSON the pages get (check the reply and find the list, read every comment, write the page),
+// beside nlohmann's parse alone and Python's json.loads alone and its whole conversion
+// (bench/comments_bench.py), in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

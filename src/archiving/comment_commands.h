@@ -24,7 +24,7 @@ struct CommentsRequest {
 // request's and the reading's texts, among them "TikHub 返回的评论过多（一页超过 2 MB）" for a
 // reply past `kCommentBodyCap`.
 Result<std::string> note_comments(LibraryStore& store, const HttpClient& client,
-                                 platform::CredentialStore& credentials,
+                                  platform::CredentialStore& credentials,
                                   const CommentsRequest& request);
 Result<std::string> comment_replies(LibraryStore& store, const HttpClient& client,
                                     platform::CredentialStore& credentials,

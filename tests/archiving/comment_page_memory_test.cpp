@@ -103,8 +103,7 @@ TEST(CommentPageMemory, APageCostsUnderTwiceTheBodyCap) {
       store.lock()->settings.commentsEnabled = true;
       auto client = server.client(60s);
       // A first request sets up what every later one finds in place.
-      ASSERT_TRUE(
-          note_comments(store, *client, app.credentials(), {.url = "u", .cursor = "warm"}));
+      ASSERT_TRUE(note_comments(store, *client, app.credentials(), {.url = "u", .cursor = "warm"}));
       *sent = 0;
 
       const long before = peak_resident_kib();
