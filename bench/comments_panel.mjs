@@ -13,6 +13,10 @@
 // cases are a page of as many comments as a page may hold, and two hostile pages the program
 // refuses: 200,000 bare comments (about 600 KB) and 136,000 comments (about 40 MiB); add 80000 to
 // compare with a long page a build without the caps shows.
+// The web process's rise is what the rows shown cost, whatever the page's length: in one run +9 MiB
+// by the first 50 rows and +28 MiB after the five steps' 300 rows, of which the script engine's
+// optimising compilers take several MiB; between runs of one program it varies by about 5 MiB, so
+// compare new and baseline over several runs.
 import { randomUUID } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
