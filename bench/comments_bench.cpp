@@ -1,7 +1,7 @@
-// A 1 MB comments reply of about 1,900 comments, from the body to the reply JSON the pages get
-// (check the reply and find the list, read every comment, write the page), beside nlohmann's parse
-// alone and Python's json.loads alone and its whole conversion (bench/comments_bench.py), in the
-// same run.
+// A comments reply of as many comments as a page may hold (about 550 KB), from the body to the
+// reply JSON the pages get (check the reply and find the list, read every comment, write the page),
+// beside nlohmann's parse alone and Python's json.loads alone and its whole conversion
+// (bench/comments_bench.py), in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,10 +22,9 @@ using namespace tessary;
 const fs::path kSourceDir = fs::path(__FILE__).parent_path().parent_path();
 
 // A reply shaped as the API sends it: comments with users, avatars, counts, sub-comments.
-std::string realistic_reply(std::size_t target_bytes) {
+std::string realistic_reply(std::size_t count) {
   std::string comments;
-  std::size_t n = 0;
-  while (comments.size() < target_bytes - 200) {
+  for (std::size_t n = 0; n < count; ++n) {
     if (n) comments += ',';
     const std::string id = "66" + std::to_string(5000000 + n) + "a1b2c3d4";
     comments +=
@@ -41,7 +40,6 @@ std::string realistic_reply(std::size_t target_bytes) {
         R"(","image":"http://sns-avatar-qc.xhscdn.com/avatar/1040g2jo31)" + std::to_string(n) +
         R"(?imageView2/2/w/120/format/jpg","red_id":"9)" + std::to_string(n) +
         R"("},"sub_comments":[]})";
-    ++n;
   }
   return R"({"code":200,"message":"Request successful.","data":{"code":0,"success":true,)"
          R"("msg":"成功","data":{"cursor":"6650b1c2000000001e03a1f2","has_more":true,)"
@@ -50,7 +48,7 @@ std::string realistic_reply(std::size_t target_bytes) {
 }
 
 const std::string& reply() {
-  static const std::string text = realistic_reply(1'000'000);
+  static const std::string text = realistic_reply(kMaxPageComments);
   return text;
 }
 

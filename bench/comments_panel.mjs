@@ -8,17 +8,15 @@
 // With TESSARY_BASELINE_BINARY set, each case runs first in that program, then in TESSARY_BINARY's.
 // Usage, from the repository root after a full build:
 //   TESSARY_BINARY=$PWD/build/src/tessary [TESSARY_BASELINE_BINARY=...] \
-//     bash tests/e2e/run-in-netns.sh node bench/comments_panel.mjs [counts, default 20000,80000]
-// A count followed by "bare" asks for that many bare `{}` comments (a hostile page), e.g. 1000000bare.
-// A long page stays with the program, which keeps its text while the panel is open (its resident
-// memory shows it), and the panel fetches only the rows it shows; the web process's rise is then
-// what the rows shown cost, whatever the page's length. A page of a few hundred comments (e.g. 400)
-// shows that cost: in one run +8 MiB by the first rows and +27 MiB after the five steps' 300 rows,
-// of which the script engine's optimising compilers take several MiB (run with
-// JSC_useDFGJIT=false JSC_useFTLJIT=false in the environment to see the rise without them: +2 and
-// +18). Between runs of one program the web process's rise varies by about 5 MiB: compare new and
-// baseline over several runs. The rise of the network process grows with the bytes a body takes:
-// about 1× the text when a reply comes uncompressed, a few MiB when it comes compressed.
+//     bash tests/e2e/run-in-netns.sh node bench/comments_panel.mjs [counts, default 1000,200000bare,136000]
+// A count followed by "bare" asks for that many bare `{}` comments (a hostile page). The default
+// cases are a page of as many comments as a page may hold, and two hostile pages the program
+// refuses: 200,000 bare comments (about 600 KB) and 136,000 comments (about 40 MiB); add 80000 to
+// compare with a long page a build without the caps shows.
+// The web process's rise is what the rows shown cost, whatever the page's length: in one run +9 MiB
+// by the first 50 rows and +28 MiB after the five steps' 300 rows, of which the script engine's
+// optimising compilers take several MiB; between runs of one program it varies by about 5 MiB, so
+// compare new and baseline over several runs.
 import { randomUUID } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
@@ -27,7 +25,7 @@ import { storedItem } from "../tests/e2e/library-fixture.mjs";
 import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
 import { xhsHugeComments, xhsNote } from "../tests/e2e/site-fixture.mjs";
 
-const counts = (process.argv[2] ?? "20000,80000").split(",");
+const counts = (process.argv[2] ?? "1000,200000bare,136000").split(",");
 const cases = [{ label: "baseline: 3 comments over two pages", link: xhsNote.link }].concat(
   counts.map((count) => {
     const n = parseInt(count, 10);

@@ -120,7 +120,7 @@ Result<Json> note_comments_command(const CommandContext& ctx, const Args& args) 
   auto page = note_comments(*ctx.state->library_store, *ctx.state->web_client,
                             ctx.app.credentials(), *request);
   if (!page) return fail(std::move(page.error()));
-  return marked_json(std::move(*page));
+  return raw_json(std::move(*page));
 }
 
 Result<Json> comment_replies_command(const CommandContext& ctx, const Args& args) {
@@ -129,7 +129,7 @@ Result<Json> comment_replies_command(const CommandContext& ctx, const Args& args
   auto page = comment_replies(*ctx.state->library_store, *ctx.state->web_client,
                               ctx.app.credentials(), *request);
   if (!page) return fail(std::move(page.error()));
-  return marked_json(std::move(*page));
+  return raw_json(std::move(*page));
 }
 
 Result<Json> translate_command(const CommandContext& ctx, const Args& args) {

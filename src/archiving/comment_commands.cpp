@@ -21,11 +21,11 @@ Result<void> require_comments_enabled(LibraryStore& store) {
 // The reply is read twice, neither time into a document of its own: once to check it and find
 // the comment list, once to write the page comment by comment. The page's text and the reply's
 // are all it holds at once.
-Result<MarkedJson> comment_page_reply(const HttpClient& client,
-                                      platform::CredentialStore& credentials,
-                                      std::string_view endpoint, const QueryPairs& query,
-                                      std::int64_t base_index, std::int64_t index) {
-  auto body = tikhub_fetch(client, credentials, endpoint, query);
+Result<std::string> comment_page_reply(const HttpClient& client,
+                                       platform::CredentialStore& credentials,
+                                       std::string_view endpoint, const QueryPairs& query,
+                                       std::int64_t base_index, std::int64_t index) {
+  auto body = tikhub_fetch(client, credentials, endpoint, query, kCommentBodyCap);
   if (!body) return fail(std::move(body.error()));
   auto scan = scan_comment_reply(body->text);
   if (!scan) return fail(std::string(kTikhubUnreadable));
@@ -37,9 +37,9 @@ Result<MarkedJson> comment_page_reply(const HttpClient& client,
 
 }  // namespace
 
-Result<MarkedJson> note_comments(LibraryStore& store, const HttpClient& client,
-                                 platform::CredentialStore& credentials,
-                                 const CommentsRequest& request) {
+Result<std::string> note_comments(LibraryStore& store, const HttpClient& client,
+                                  platform::CredentialStore& credentials,
+                                  const CommentsRequest& request) {
   if (auto enabled = require_comments_enabled(store); !enabled) return fail(enabled.error());
   const QueryPairs query{{"share_text", request.url},
                          {"cursor", request.cursor},
@@ -49,9 +49,9 @@ Result<MarkedJson> note_comments(LibraryStore& store, const HttpClient& client,
   return comment_page_reply(client, credentials, "get_note_comments", query, 0, request.index);
 }
 
-Result<MarkedJson> comment_replies(LibraryStore& store, const HttpClient& client,
-                                   platform::CredentialStore& credentials,
-                                   const CommentsRequest& request) {
+Result<std::string> comment_replies(LibraryStore& store, const HttpClient& client,
+                                    platform::CredentialStore& credentials,
+                                    const CommentsRequest& request) {
   if (auto enabled = require_comments_enabled(store); !enabled) return fail(enabled.error());
   const QueryPairs query{{"share_text", request.url},
                          {"comment_id", request.commentId},

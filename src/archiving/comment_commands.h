@@ -5,7 +5,6 @@
 #include <string>
 
 #include "archiving/tikhub_client.h"
-#include "common/raw_json.h"
 #include "common/result.h"
 
 namespace tessary {
@@ -21,13 +20,14 @@ struct CommentsRequest {
   std::string pageArea;  // comments only
 };
 
-// The page's JSON text, marked with its comments' places. Errors: "请先在设置中开启小红书评论"
-// (checked before the key), the request's and the reading's texts.
-Result<MarkedJson> note_comments(LibraryStore& store, const HttpClient& client,
-                                 platform::CredentialStore& credentials,
-                                 const CommentsRequest& request);
-Result<MarkedJson> comment_replies(LibraryStore& store, const HttpClient& client,
-                                   platform::CredentialStore& credentials,
-                                   const CommentsRequest& request);
+// The page's JSON text. Errors: "请先在设置中开启小红书评论" (checked before the key), the
+// request's and the reading's texts, among them "TikHub 返回的评论过多（一页超过 2 MB）" for a
+// reply past `kCommentBodyCap`.
+Result<std::string> note_comments(LibraryStore& store, const HttpClient& client,
+                                  platform::CredentialStore& credentials,
+                                  const CommentsRequest& request);
+Result<std::string> comment_replies(LibraryStore& store, const HttpClient& client,
+                                    platform::CredentialStore& credentials,
+                                    const CommentsRequest& request);
 
 }  // namespace tessary

@@ -15,7 +15,7 @@ using simdjson::dom::element_type;
 constexpr std::string_view kNoList =
     "TikHub "
     "已接受请求，但响应中没有评论列表。此次请求可能已计费；请先核对分享链接，应用不会自动重试。";
-constexpr std::string_view kTooManyComments = "TikHub 返回的评论过多（一页超过 100000 条）";
+constexpr std::string_view kTooManyComments = "TikHub 返回的评论过多（一页超过 1000 条）";
 constexpr std::string_view kDefaultAuthor = "小红书用户";
 constexpr std::string_view kDefaultPageArea = "UNFOLDED";
 
@@ -237,8 +237,8 @@ std::optional<std::string> normalize_avatar_url(std::optional<JsonNode> node) {
   }
 }
 
-Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentListSpot> list,
-                                std::int64_t base_index, std::int64_t requested_index) {
+Result<std::string> comment_page(std::string_view reply, std::optional<CommentListSpot> list,
+                                 std::int64_t base_index, std::int64_t requested_index) {
   if (!list) return fail(std::string(kNoList));
   if (list->count > kMaxPageComments) return fail(std::string(kTooManyComments));
   PieceReader reader(reply);
@@ -248,11 +248,7 @@ Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentLis
   // to take no memory, and the text is never copied to grow.
   std::string out;
   out.reserve(reply.size() - list->list + list->count * 256 + 256);
-  JsonRows rows;
-  rows.reserve(list->count);
-  out += "{\"comments\":";
-  const std::size_t array_begin = out.size();
-  out += '[';
+  out += "{\"comments\":[";
   std::size_t position = 0;
   std::optional<std::string> failure;
   for_each_json_element(reply, list->list, [&](TextSpan span) {
@@ -267,9 +263,7 @@ Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentLis
       item = *read;
     }
     if (position) out += ',';
-    const std::size_t begin = out.size();
     append_comment_json(out, read_comment(item, position++));
-    rows.add({begin, out.size()});
   });
   if (failure) return fail(std::move(*failure));
 
@@ -304,9 +298,7 @@ Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentLis
   const std::int64_t from = requested_index == 0 ? base_index : requested_index;
   const std::int64_t next_index =
       from == std::numeric_limits<std::int64_t>::max() ? from : from + 1;
-  out += ']';
-  rows.set_array({array_begin, out.size()});
-  out += ",\"nextCursor\":";
+  out += "],\"nextCursor\":";
   append_json_string(out, next_cursor);
   out += ",\"nextIndex\":";
   out += std::to_string(next_index);
@@ -315,7 +307,7 @@ Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentLis
   out += ",\"hasMore\":";
   out += has_more.value_or(!next_cursor.empty() && position > 0) ? "true" : "false";
   out += '}';
-  return MarkedJson{std::move(out), std::move(rows)};
+  return out;
 }
 
 }  // namespace tessary

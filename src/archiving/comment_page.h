@@ -9,7 +9,7 @@
 
 #include "archiving/api_json.h"
 #include "archiving/comment_reply_scan.h"
-#include "common/raw_json.h"
+#include "archiving/tikhub_client.h"
 #include "common/result.h"
 
 namespace tessary {
@@ -18,20 +18,20 @@ namespace tessary {
 // found in an array's elements or an object's picture members.
 std::optional<std::string> normalize_avatar_url(std::optional<JsonNode> node);
 
-// The most comments one page may hold. A real page holds a few dozen; each comment read costs
-// the program and the panel a few hundred bytes whatever its size in the reply, so that a reply
-// under the body cap of a million bare `{}` would otherwise take gigabytes.
-inline constexpr std::size_t kMaxPageComments = 100'000;
+// What one page may hold. A real page holds a few dozen comments of a few hundred bytes to a few
+// kilobytes each (its replies' first few inside); a longer page is refused whole before any comment
+// is read, so that what a page costs the program and the panel stays bounded.
+inline constexpr std::size_t kMaxPageComments = 1'000;
+inline constexpr TikhubBodyCap kCommentBodyCap{std::size_t{2} << 20,
+                                               "TikHub 返回的评论过多（一页超过 2 MB）"};
 
 // The page's compact JSON text {"comments", "nextCursor", "nextIndex", "pageArea", "hasMore"},
 // written from the reply's text (checked by `scan_comment_reply`) and the list its scan found, one
 // comment at a time. `base_index` is 0 for comments and 1 for replies; the next index is the
 // requested one plus 1 (a requested 0 counting as the base), at most the largest 64-bit value.
 // Errors: the text for a reply without a comment list, and "TikHub 返回的评论过多（一页超过
-// 100000 条）" for a list longer than `kMaxPageComments`, refused before any comment is read.
-// The text comes marked with the place of its "comments" array and of each comment in it, noted
-// as each is written.
-Result<MarkedJson> comment_page(std::string_view reply, std::optional<CommentListSpot> list,
-                                std::int64_t base_index, std::int64_t requested_index);
+// 1000 条）" for a list longer than `kMaxPageComments`, refused before any comment is read.
+Result<std::string> comment_page(std::string_view reply, std::optional<CommentListSpot> list,
+                                 std::int64_t base_index, std::int64_t requested_index);
 
 }  // namespace tessary

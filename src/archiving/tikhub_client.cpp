@@ -33,7 +33,8 @@ std::string tikhub_url(std::string_view endpoint, const QueryPairs& query) {
 }
 
 Result<TikhubBody> tikhub_fetch(const HttpClient& client, platform::CredentialStore& credentials,
-                                std::string_view endpoint, const QueryPairs& query) {
+                                std::string_view endpoint, const QueryPairs& query,
+                                const TikhubBodyCap& cap) {
   auto key = read_secret(credentials, "tikhub-key");
   if (!key) return fail(std::string(kNoKey));
 
@@ -47,19 +48,22 @@ Result<TikhubBody> tikhub_fetch(const HttpClient& client, platform::CredentialSt
     return true;
   };
   // The body is gathered up to the cap; a longer one (announced or counted as it arrives) stops
-  // the transfer and reads as no JSON.
-  request.max_body_bytes = kApiBodyCap;
+  // the transfer.
+  request.max_body_bytes = cap.bytes;
   // Room for the largest body at once: a body that grows is copied, the old and the new text both
   // held meanwhile, and pages of the room never written to take no memory.
   TikhubBody body;
-  body.text.reserve(kApiBodyCap);
+  body.text.reserve(cap.bytes);
   request.body_sink = [&](std::string_view chunk) {
     body.text += chunk;
     return true;
   };
-  auto response = client.send(request);
+  auto response = client.send_detailed(request);
   if (!response) {
-    if (!head_arrived) return fail(with_cause("无法连接 TikHub", response.error()));
+    if (!head_arrived) return fail(with_cause("无法连接 TikHub", response.error().text));
+    if (response.error().kind == HttpFailureKind::BodyTooLarge) {
+      return fail(std::string(cap.too_large));
+    }
     return fail(std::string(kTikhubUnreadable));
   }
   body.status = response->status;

@@ -1,6 +1,7 @@
 #pragma once
 // Requests to the outside social-data API (TikHub) for Xiaohongshu notes: one GET per call with
 // the user's key, read into JSON with the API's error texts.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,11 +34,20 @@ struct TikhubBody {
   std::string text;
 };
 
+// The most bytes of body an answer may have, and the failure a longer one reads as.
+struct TikhubBodyCap {
+  std::size_t bytes = 0;
+  std::string_view too_large;
+};
+
+inline constexpr TikhubBodyCap kTikhubBodyCap{kApiBodyCap, kTikhubUnreadable};
+
 // Reads "tikhub-key" and sends the request. Errors: "请先在高级设置中填写 TikHub API 密钥" (no
-// request made), "无法连接 TikHub：{}" (no answer head), "TikHub 返回的数据无法解析" (a body that
-// cannot be read, past the body cap among them).
+// request made), "无法连接 TikHub：{}" (no answer head), the cap's text for a body past the cap,
+// "TikHub 返回的数据无法解析" (a body that cannot be read).
 Result<TikhubBody> tikhub_fetch(const HttpClient& client, platform::CredentialStore& credentials,
-                                std::string_view endpoint, const QueryPairs& query);
+                                std::string_view endpoint, const QueryPairs& query,
+                                const TikhubBodyCap& cap = kTikhubBodyCap);
 
 // The failure a body read as JSON tells, from the answer's status, the root's "code" when an
 // integer and its message (`api_error_message`): "TikHub HTTP {}：{}" for a status outside 2xx,

@@ -21,7 +21,7 @@ std::string page_of(std::string_view reply, std::int64_t base = 0, std::int64_t 
   if (!scan) return "not JSON: " + scan.error();
   auto page = comment_page(reply, scan->list, base, index);
   if (!page) return page.error();
-  return std::move(page->text);
+  return std::move(*page);
 }
 
 // One comment of a one-comment page, as its JSON text.
@@ -246,39 +246,8 @@ TEST(CommentPage, ReadsPagesOfEveryShape) {
   for (const auto& c : cases) EXPECT_EQ(page_of(c.reply), c.expected) << c.reply;
 }
 
-// The place noted for each comment and for the list cuts exactly that comment and that list out of
-// the page's text, for lists of every length, for comments and for replies.
-TEST(CommentPage, MarksEachCommentAndTheListInTheText) {
-  const auto reply_with = [](std::size_t count) {
-    std::string reply = R"({"data":{"cursor":"c","comments":[)";
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i) reply += ',';
-      // Brackets, commas and braces inside texts, and elements that are no object.
-      reply += i % 5 == 4 ? "null"
-                          : R"({"id":")" + std::to_string(i) + R"(","content":"],[{\"}, )" +
-                                std::to_string(i) + R"(","user":{"nickname":"名"}})";
-    }
-    return reply + "]}}";
-  };
-  for (const std::size_t count : {0u, 1u, 2u, 57u}) {
-    for (const std::int64_t base : {0, 1}) {
-      const std::string reply = reply_with(count);
-      auto page = comment_page(reply, scan_comment_reply(reply)->list, base, 0);
-      ASSERT_TRUE(page) << page.error();
-      const Json whole = Json::parse(page->text);
-      const auto slice = [&](TextSpan span) {
-        return Json::parse(page->text.substr(span.begin, span.end - span.begin));
-      };
-      EXPECT_EQ(slice(page->rows.array()), whole["comments"]) << count;
-      ASSERT_EQ(page->rows.size(), count);
-      for (std::size_t i = 0; i < count; ++i)
-        EXPECT_EQ(slice(page->rows[i]), whole["comments"][i]) << count << " " << i;
-    }
-  }
-}
-
-// A reply under the body cap may list millions of bare comments, each read into a full comment:
-// a list past the page's cap is refused, one at the cap is read.
+// A reply under the body cap may list hundreds of thousands of bare comments, each read into a full
+// comment: a list past the page's cap is refused, one at the cap is read.
 TEST(CommentPage, RefusesAListLongerThanAPageHolds) {
   const auto bare_list = [](std::size_t count) {
     std::string reply = R"({"data":{"comments":[)";
@@ -290,7 +259,7 @@ TEST(CommentPage, RefusesAListLongerThanAPageHolds) {
                              R"("pageArea":"UNFOLDED","hasMore":false})"))
       << full.substr(0, 200);
   const std::string past = page_of(bare_list(kMaxPageComments + 1));
-  EXPECT_TRUE(past == "TikHub 返回的评论过多（一页超过 100000 条）") << past.substr(0, 200);
+  EXPECT_TRUE(past == "TikHub 返回的评论过多（一页超过 1000 条）") << past.substr(0, 200);
 }
 
 TEST(ApiJson, RefusesRepliesTooDeepOrNotJson) {

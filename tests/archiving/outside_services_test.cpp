@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "app/runtime.h"
 #include "app/secrets.h"
-#include "archiving/api_json.h"
+#include "archiving/comment_page.h"
 #include "archiving/site_rules_files.h"
 #include "archiving/translation.h"
 #include "common/raw_json.h"
@@ -117,28 +117,6 @@ TEST_F(OutsideServices, CommentRequestsCarryTheQueryKeyAndAgent) {
             "26c%3D%E4%B8%AD&comment_id=c1&cursor=k%2B&index=-3");
 }
 
-// Both comment commands give their page marked with each comment's place, for the shell to keep.
-TEST_F(OutsideServices, CommentPagesComeMarkedWithEachCommentsPlace) {
-  settings(true);
-  key("tikhub-key", "k");
-  answer(200, R"({"code":200,"data":{"comments":[{"id":"a"},{"id":"b","content":"],["}],)"
-              R"("cursor":"n","has_more":true}})");
-  for (auto reply :
-       {comments(), call("comment_replies",
-                         {{"url", "u"}, {"commentId", "c"}, {"cursor", ""}, {"index", 0}})}) {
-    ASSERT_TRUE(reply) << reply.error();
-    auto marked = take_marked_json(*reply);
-    ASSERT_TRUE(marked);
-    const Json page = Json::parse(marked->text);
-    ASSERT_EQ(marked->rows.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-      const TextSpan span = marked->rows[i];
-      EXPECT_EQ(Json::parse(marked->text.substr(span.begin, span.end - span.begin)),
-                page["comments"][i]);
-    }
-  }
-}
-
 TEST_F(OutsideServices, CommentArgumentsAreCheckedInOrder) {
   settings(true);
   auto reply = call("note_comments", {{"url", "u"}, {"cursor", ""}, {"index", 1.5}});
@@ -157,6 +135,9 @@ TEST_F(OutsideServices, TikhubRepliesBecomeTheirTexts) {
     std::string expected;
   };
   const std::string list = R"("data":{"comments":[],"cursor":"","has_more":false})";
+  // A page of exactly the comments' body cap, padded out with spaces.
+  std::string at_cap = R"({"code":200,)" + list + "}";
+  at_cap.resize(kCommentBodyCap.bytes, ' ');
   const Case cases[] = {
       {401, R"({"detail":"no"})", "error: TikHub HTTP 401：请求失败"},
       {401, R"({"message":"bad","message_zh":"密钥无效"})", "error: TikHub HTTP 401：密钥无效"},
@@ -171,7 +152,8 @@ TEST_F(OutsideServices, TikhubRepliesBecomeTheirTexts) {
        "应用不会自动重试。"},
       {200, std::string(100'000, '[') + std::string(100'000, ']'),
        "error: " + std::string(kUnreadable)},
-      {200, "[\"" + std::string(kApiBodyCap, 'a') + "\"]", "error: " + std::string(kUnreadable)},
+      {200, at_cap, std::string(kEmptyPage)},
+      {200, at_cap + " ", "error: TikHub 返回的评论过多（一页超过 2 MB）"},
   };
   for (const auto& c : cases) {
     // One route per case. The bound leaves room for the server to send the largest reply on a busy

@@ -1,13 +1,12 @@
 // Reading a Xiaohongshu note's comments in the real program: the key saved to the keyring from the
 // page, the request the social-data API receives (its key and exact query), and the page of
-// comments the page gets back, paged with the cursor and index it was given; a long page kept by
-// the shell and read by the page a few rows at a time.
+// comments the page gets back, paged with the cursor and index it was given; a page at the caps
+// shown a step at a time, and pages past them refused with their texts.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { gunzipSync } from "node:zlib";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
 import { storedItem } from "./library-fixture.mjs";
 import { siteFixture, xhsComments, xhsHugeComments, xhsNote } from "./site-fixture.mjs";
@@ -20,21 +19,26 @@ const encodedLink =
   "%3Fxsec_token%3DABq0Jm9yVbHk3C1pZ7Xr8Lw2hYf5nTdQe4uGs6iKoMA%253D%26xsec_source%3Dpc_share";
 
 let session;
-const busyNoteId = randomUUID();
-const hostileNoteId = randomUUID();
+// A page of as many comments as a page may hold, and two hostile pages: more bare comments than a
+// page holds (a small reply that would read into hundreds of megabytes), and about 40 MiB of
+// comments.
+const fullNoteId = randomUUID();
+const hostile = [
+  { id: randomUUID(), query: "n=200000&bare", error: "TikHub 返回的评论过多（一页超过 1000 条）" },
+  { id: randomUUID(), query: "n=136000", error: "TikHub 返回的评论过多（一页超过 2 MB）" },
+];
 
 before(async () => {
   const home = makeHome({
     settings: { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, commentsEnabled: true, language: "zh-Hans" },
   });
-  const busyNote = storedItem(busyNoteId, { url: xhsHugeComments.link, title: "热门笔记", sourceName: "小红书" });
-  // One more bare comment than a page may hold: a small reply that would read into gigabytes.
-  const hostileNote = storedItem(hostileNoteId, {
-    url: `${xhsHugeComments.link}?n=100001&bare`,
-    title: "空评论",
-    sourceName: "小红书",
-  });
-  writeFileSync(join(home.library, "items.json"), JSON.stringify([busyNote, hostileNote], null, 2));
+  const notes = [
+    storedItem(fullNoteId, { url: `${xhsHugeComments.link}?n=1000`, title: "热门笔记", sourceName: "小红书" }),
+    ...hostile.map(({ id, query }) =>
+      storedItem(id, { url: `${xhsHugeComments.link}?${query}`, title: "评论过多", sourceName: "小红书" }),
+    ),
+  ];
+  writeFileSync(join(home.library, "items.json"), JSON.stringify(notes, null, 2));
   session = await Session.open({ home });
   const saved = await session.invoke("set_secret", { name: "tikhub-key", value: apiKey });
   assert.ok(saved.ok, saved.error);
@@ -161,15 +165,13 @@ async function inViewer(id, check) {
   }
 }
 
-test("the viewer shows a page of 20,000 comments a step at a time, read off the window's thread", { timeout: 120000 }, async () => {
+test("the viewer shows a page of as many comments as a page holds a step at a time", { timeout: 120000 }, async () => {
   await setCommentsEnabled(true);
   const lastText = () => value(`return [...document.querySelectorAll(".comments > .comment .comment-text")].at(-1)?.textContent;`);
   const moreButtons = () =>
     value(`return [...document.querySelectorAll(".comments > button.comments-more")].map((b) => b.textContent);`);
 
-  await inViewer(busyNoteId, async () => {
-    // The window's own reads from now on (a reply's read by a worker is the worker's entry).
-    await value(`performance.clearResourceTimings(); return true;`);
+  await inViewer(fullNoteId, async () => {
     await click(".comments-toggle");
     // The first rows come a few per frame.
     await waitFor(async () => (await rows()) >= 50, { what: "the first rows", timeout: 60000 });
@@ -180,86 +182,19 @@ test("the viewer shows a page of 20,000 comments a step at a time, read off the 
     await click(".comments > button.comments-more");
     await waitFor(async () => (await rows()) === 100, { what: "the next rows" });
     assert.equal(await lastText(), "第 100 条评论");
-    // The page's reply (megabytes, handed over as the address of its text) was read and parsed by
-    // the panel's worker: the window read none of it.
-    const windowReads = await value(`return performance.getEntriesByType("resource").map((e) => e.name);`);
-    assert.deepEqual(windowReads.filter((name) => name.includes("/.reply/")), []);
   });
 });
 
-test("a page listing more comments than a page holds is refused with its text", { timeout: 120000 }, async () => {
+test("pages past the caps are refused with their texts", { timeout: 120000 }, async () => {
   await setCommentsEnabled(true);
-  await inViewer(hostileNoteId, async () => {
-    await click(".comments-toggle");
-    const shown = () =>
-      value(`return document.querySelector(".comments .notice.danger")?.textContent ?? document.querySelector(".comments > .comment")?.textContent ?? null;`);
-    await waitFor(shown, { what: "the panel's rows or error", timeout: 60000 });
-    assert.equal(await shown(), "TikHub 返回的评论过多（一页超过 100000 条）");
-    assert.equal(await rows(), 0);
-  });
-});
-
-// The page's own call of a command: its reply unread, as the comments panel gets it.
-const pageReply = async (command, args) =>
-  value(`return await (await import(args[0])).invokeReply(args[1], args[2]);`, await session.moduleUrl(), command, args);
-// A kept reply's address as the test (on the loopback of the suite's namespace) finds it.
-const status = async (address) => (await fetch(address, { cache: "no-store" })).status;
-
-test("a long page of comments stays with the shell: the page reads its rows by range and lets it go", { timeout: 120000 }, async () => {
-  await setCommentsEnabled(true);
-  const reply = await pageReply("note_comments", { url: xhsHugeComments.link, cursor: "", index: 0, pageArea: "UNFOLDED" });
-  assert.equal(typeof reply, "object", "a long page comes as an address");
-  assert.deepEqual(Object.keys(reply).sort(), ["head", "rows", "stream"]);
-  assert.equal(reply.rows, xhsHugeComments.count);
-
-  // The last two comments, fetched by the page as its comments worker does.
-  const last = await value(
-    `const r = await fetch(args[0], { cache: "no-store" });
-     return { status: r.status, type: r.headers.get("content-type"), rows: await r.json() };`,
-    `${reply.stream}/rows/19998-20000`,
-  );
-  assert.equal(last.status, 200);
-  assert.equal(last.type, "application/json; charset=utf-8");
-  assert.deepEqual(last.rows.map((c) => c.text), ["第 19999 条评论", "第 20000 条评论"]);
-
-  // The whole text, still served: the rows are its comments as they stand, the head its paging.
-  const whole = JSON.parse(gunzipSync(Buffer.from(await (await fetch(reply.stream)).arrayBuffer())));
-  assert.equal(whole.comments.length, xhsHugeComments.count);
-  assert.deepEqual(last.rows, whole.comments.slice(-2));
-  assert.deepEqual(JSON.parse(reply.head), { ...whole, comments: [] });
-  // Read whole, it stays kept.
-  assert.equal(await status(`${reply.stream}/rows/0-1`), 200);
-
-  // Released as the panel releases it: fire and forget, the answer opaque to the page.
-  await value(`await fetch(args[0], { mode: "no-cors", cache: "no-store" }); return true;`, `${reply.stream}/release`);
-  assert.equal(await status(`${reply.stream}/rows/0-1`), 404);
-  assert.equal(await status(reply.stream), 404);
-});
-
-test("closing the comments panel releases the long page it was showing", { timeout: 120000 }, async () => {
-  await setCommentsEnabled(true);
-  // The pages the panel hands its comments worker, seen on their way.
-  await value(`window.__pages = [];
-    window.Worker = class extends Worker {
-      postMessage(message, ...rest) {
-        if (message?.request?.op === "add") window.__pages.push(message.request.reply);
-        super.postMessage(message, ...rest);
-      }
-    };
-    return true;`);
-  let stream;
-  try {
-    await inViewer(busyNoteId, async () => {
+  const shown = () =>
+    value(`return document.querySelector(".comments .notice.danger")?.textContent ?? document.querySelector(".comments > .comment")?.textContent ?? null;`);
+  for (const { id, error } of hostile) {
+    await inViewer(id, async () => {
       await click(".comments-toggle");
-      await waitFor(async () => (await rows()) >= 50, { what: "the first rows", timeout: 60000 });
-      const pages = await value(`return window.__pages;`);
-      assert.equal(pages.length, 1);
-      assert.equal(pages[0].rows, xhsHugeComments.count);
-      stream = pages[0].stream;
-      assert.equal(await status(`${stream}/rows/0-1`), 200);
+      await waitFor(shown, { what: "the panel's rows or error", timeout: 60000 });
+      assert.equal(await shown(), error);
+      assert.equal(await rows(), 0);
     });
-    await waitFor(async () => (await status(`${stream}/rows/0-1`)) === 404, { what: "the page released" });
-  } finally {
-    await value(`window.Worker = Object.getPrototypeOf(window.Worker); return true;`);
   }
 });

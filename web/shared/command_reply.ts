@@ -1,7 +1,6 @@
 // A command's reply as the shell hands it to the page: its JSON text, or for a large reply the
 // address its text is read from (on the shell's loopback server). Free of the window, so that a
 // worker can read a reply as well as the page.
-import { GzipReader, releasePiece } from "./gzip_reader";
 
 /** A large reply: the address its JSON text is read from. A reply that is one object holding one
  * long array (a page of comments) is marked: the shell keeps it until released, and the page reads
@@ -36,57 +35,9 @@ export async function replyValue(reply: CommandReply): Promise<unknown> {
   return (await fetchReply(reply)).json();
 }
 
-/** The reply's JSON text as UTF-8 bytes, for a reader that keeps the text and parses parts of it.
- * The bytes are read piece by piece into one buffer of the announced length (a compressed reply
- * is unpacked straight into it), each piece let go once copied, so that the text is held once. */
-export async function replyBytes(reply: CommandReply): Promise<Uint8Array> {
-  if (typeof reply === "string") return new TextEncoder().encode(reply);
-  const response = await fetched(reply);
-  const text_length = announced(response.headers.get(reply_length_header));
-  if (is_compressed(response) && response.body && text_length !== null) {
-    const unpacking = new GzipReader(new Uint8Array(text_length));
-    await each_piece(response.body, (piece) => unpacking.push(piece));
-    return unpacking.end();
-  }
-  const body = unpacked(response);
-  const length = announced(body.headers.get("Content-Length"));
-  if (!body.body || length === null) return new Uint8Array(await body.arrayBuffer());
-  const bytes = new Uint8Array(length);
-  let at = 0;
-  await each_piece(body.body, (piece) => {
-    if (at + piece.length > length) throw "the reply could not be read (longer than announced)";
-    bytes.set(piece, at);
-    at += piece.length;
-    releasePiece(piece);
-  });
-  return at === length ? bytes : bytes.slice(0, at);
-}
-
-const announced = (header: string | null): number | null => {
-  const length = Number(header);
-  return header !== null && Number.isSafeInteger(length) && length > 0 ? length : null;
-};
-
 const is_compressed = (response: Response) =>
   (response.headers.get("content-type") ?? "").split(";")[0].trim().toLowerCase() ===
   compressed_reply_type;
-
-async function each_piece(
-  body: ReadableStream<Uint8Array>,
-  take: (piece: Uint8Array) => void,
-): Promise<void> {
-  const reader = body.getReader();
-  try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) return;
-      take(value);
-    }
-  } catch (error) {
-    reader.cancel().catch(() => {});
-    throw error;
-  }
-}
 
 async function fetched(reply: StreamedReply): Promise<Response> {
   const response = await fetch(reply.stream, { cache: "no-store" });

@@ -1,10 +1,10 @@
 // Every back-end command the main page's views call, one thin method each. A method passes its
 // arguments as given and hands back the reply unchanged; a failure reaches the caller as the
 // command's error text.
-import type { CommandReply } from "../../shared/command_reply";
-import { invoke, invokeReply } from "../../shared/event";
+import { invoke } from "../../shared/event";
 import type { Item, ItemPatch, LibraryInfo } from "./library_types";
 import type {
+  CommentPage,
   CookieSite,
   ExportSummary,
   ImportSummary,
@@ -42,12 +42,10 @@ export const command_api = {
   captureClipboard: () => invoke<string>("capture_clipboard"),
   translate: (text: string, target: TranslateTarget) =>
     invoke<string>("translate", { text, target }),
-  /** The page of comments (a `CommentPage`) unread, for the comments worker to read. */
-  comments: (url: string, cursor: string, index: number, pageArea: string): Promise<CommandReply> =>
-    invokeReply("note_comments", { url, cursor, index, pageArea }),
-  /** The page of replies (a `CommentPage`) unread, for the comments worker to read. */
-  replies: (url: string, commentId: string, cursor: string, index: number): Promise<CommandReply> =>
-    invokeReply("comment_replies", { url, commentId, cursor, index }),
+  comments: (url: string, cursor: string, index: number, pageArea: string) =>
+    invoke<CommentPage>("note_comments", { url, cursor, index, pageArea }),
+  replies: (url: string, commentId: string, cursor: string, index: number) =>
+    invoke<CommentPage>("comment_replies", { url, commentId, cursor, index }),
   exportMarkdown: (dest: string, favoritesOnly: boolean) =>
     invoke<ExportSummary>("export_markdown", { dest, favoritesOnly }),
   importMarkdown: (path: string) => invoke<ImportSummary>("import_markdown", { path }),

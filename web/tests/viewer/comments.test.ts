@@ -1,9 +1,7 @@
 import { act, createElement } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { CommentPage } from "../../main/api/service_types";
 import { set_ui_language } from "../../main/i18n/language";
 import { CommentsPanel } from "../../main/viewer/comments/CommentsPanel";
-import { CommentLists } from "../../main/viewer/comments/comment_lists";
 import { installFakeShell, type Answer } from "../fake-shell";
 import { button, click_more, comment, note, page } from "./comment_fixtures";
 import { settle } from "../foundations/render_hook";
@@ -28,8 +26,6 @@ describe("CommentsPanel", () => {
     await settle();
     return view.container;
   };
-  // A "more" step asks the panel's comment store for the next rows.
-  const step = click_more;
 
   it("pages on from exactly the previous reply's cursor, index and area until no more", async () => {
     const shell = installFakeShell();
@@ -74,7 +70,7 @@ describe("CommentsPanel", () => {
     expect(rows()).toBe(50);
     expect(texts(panel, ".comment-text").at(-1)).toBe("评论49");
     expect(button(panel, "加载更多评论")).toBeUndefined();
-    await step(panel, "显示更多评论");
+    await click_more(panel, "显示更多评论");
     expect(rows()).toBe(100);
     expect(texts(panel, ".comment-text").at(-1)).toBe("评论99");
   });
@@ -149,8 +145,8 @@ describe("CommentsPanel", () => {
     );
     const panel = await open();
     const rows = () => panel.querySelectorAll(".comments > .comment").length;
-    await step(panel, "显示更多评论");
-    await step(panel, "显示更多评论");
+    await click_more(panel, "显示更多评论");
+    await click_more(panel, "显示更多评论");
     expect(rows()).toBe(120);
     expect(button(panel, "显示更多评论")).toBeUndefined();
     expect(shell.calls.filter((call) => call.cmd === "note_comments")).toHaveLength(1);
@@ -158,7 +154,7 @@ describe("CommentsPanel", () => {
     await settle();
     expect(rows()).toBe(170);
     expect(texts(panel, ".comment-text").at(-1)).toBe("评论n49");
-    await step(panel, "显示更多评论");
+    await click_more(panel, "显示更多评论");
     expect(rows()).toBe(180);
   });
 
@@ -174,8 +170,8 @@ describe("CommentsPanel", () => {
     await settle();
     const replies = () => panel.querySelectorAll(".comment.reply").length;
     expect(replies()).toBe(50);
-    await step(panel, "Show more replies");
-    await step(panel, "Show more replies");
+    await click_more(panel, "Show more replies");
+    await click_more(panel, "Show more replies");
     expect(replies()).toBe(120);
     expect(button(panel, "Show more replies")).toBeUndefined();
   });
@@ -384,88 +380,5 @@ describe("CommentRow replies", () => {
     await settle();
     const loading = panel.querySelector<HTMLButtonElement>("button.comments-more")!;
     expect([loading.textContent, loading.disabled]).toEqual(["正在加载…", true]);
-  });
-});
-
-describe("CommentLists", () => {
-  afterEach(() => {
-    vi.unstubAllGlobals();
-  });
-  const of_ids = (ids: string[], fields: Partial<CommentPage> = {}) =>
-    page(ids.map((id) => comment(id)), fields);
-
-  it("appends each page to its own list as received and hands out rows by position", async () => {
-    const lists = new CommentLists();
-    const first = of_ids(["a", "b", "c"], { nextCursor: "n", nextIndex: 4, hasMore: true });
-    expect(await lists.add(1, JSON.stringify(first))).toEqual({
-      start: 0,
-      count: 3,
-      nextCursor: "n",
-      nextIndex: 4,
-      pageArea: "UNFOLDED",
-      hasMore: true,
-    });
-    expect(await lists.add(2, JSON.stringify(of_ids(["r"])))).toMatchObject({ start: 0, count: 1 });
-    expect(await lists.add(1, JSON.stringify(of_ids(["c", "d"], { pageArea: "FOLDED" })))).toEqual({
-      start: 3,
-      count: 5,
-      nextCursor: "",
-      nextIndex: 0,
-      pageArea: "FOLDED",
-      hasMore: false,
-    });
-    expect((await lists.rows(1, 2, 4)).map((c) => c.id)).toEqual(["c", "c"]);
-    expect((await lists.rows(1, 4, 54)).map((c) => c.id)).toEqual(["d"]);
-    expect(await lists.rows(2, 0, 50)).toEqual([comment("r")]);
-    expect(await lists.rows(3, 0, 50)).toEqual([]);
-  });
-
-  it("hands out each row as the whole reply reads, whatever the page's layout", async () => {
-    const tricky = [
-      comment("q", { text: 'say "hi" \\', author: "a\\" }),
-      comment("u", { text: "😀 中文 \u0000 \n ] } [ {", location: "上海", createdAt: 1716563140 }),
-      comment("n", { likes: "12", replyCount: 3, avatar: "https://a/b.jpg" }),
-    ];
-    const replies = [
-      JSON.stringify(page(tricky, { nextCursor: "c", nextIndex: 2, hasMore: true })),
-      JSON.stringify(page(tricky), null, "\t"),
-      `{"hasMore":true,"pageArea":"FOLDED","nextIndex":3,"nextCursor":"\\"","comments":${JSON.stringify(tricky)}}`,
-      `{"comments":[{"id":"old"}],"nextCursor":"","nextIndex":1,"pageArea":"","hasMore":false,"comments":${JSON.stringify(tricky)}}`,
-      ` { "comments" : [ ] , "nextCursor" : "" , "nextIndex" : 1 , "pageArea" : "UNFOLDED" , "hasMore" : false } `,
-    ];
-    for (const reply of replies) {
-      const whole = JSON.parse(reply) as CommentPage;
-      const lists = new CommentLists();
-      const { comments, ...paging } = whole;
-      expect(await lists.add(1, reply)).toEqual({ start: 0, count: comments.length, ...paging });
-      expect(await lists.rows(1, 0, 50)).toEqual(comments);
-      expect(await lists.rows(1, 1, 2)).toEqual(comments.slice(1, 2));
-    }
-  });
-
-  it("reads a large reply from its address once", async () => {
-    const address = "http://127.0.0.1:41234/0123abcd/.reply/abc";
-    const fetched: string[] = [];
-    vi.stubGlobal("fetch", async (url: string) => {
-      fetched.push(url);
-      return new Response(JSON.stringify(of_ids(["x", "y"])));
-    });
-    const lists = new CommentLists();
-    expect(await lists.answer({ op: "add", list: 1, reply: { stream: address } })).toMatchObject({
-      start: 0,
-      count: 2,
-    });
-    expect(fetched).toEqual([address]);
-    expect(await lists.answer({ op: "rows", list: 1, from: 1, to: 2 })).toEqual([comment("y")]);
-  });
-
-  it("fails with a text when the address answers nothing, keeping the list", async () => {
-    vi.stubGlobal("fetch", async () => new Response("", { status: 404 }));
-    const lists = new CommentLists();
-    await lists.add(1, JSON.stringify(of_ids(["a"])));
-    await expect(lists.add(1, { stream: "http://127.0.0.1:1/s/.reply/gone" })).rejects.toBe(
-      "the reply could not be read (404)",
-    );
-    expect(await lists.rows(1, 0, 50)).toEqual([comment("a")]);
   });
 });

@@ -6,14 +6,11 @@ import type { Comment } from "../../api/service_types";
 import { error_text, translate_text } from "../../i18n/translate";
 import { Icon } from "../../icons";
 import { comment_avatar_src, comment_date, offers_replies } from "./comment_parts";
-import type { CommentStore } from "./comment_store";
 import { useCommentRows } from "./use_comment_rows";
 
 export interface CommentRowProps {
   comment: Comment;
   url: string;
-  /** The panel's store, which keeps the replies once loaded. */
-  store: CommentStore;
   onToast(text: string): void;
   /** A reply inside a comment, which never offers replies of its own. */
   reply?: boolean;
@@ -23,12 +20,11 @@ export interface CommentRowProps {
 export const CommentRow = memo(function CommentRow({
   comment,
   url,
-  store,
   onToast,
   reply = false,
 }: CommentRowProps) {
-  // The replies' rows rendered; the rest wait in the store for "显示更多回复".
-  const replies = useCommentRows(store);
+  // The replies' rows rendered; the rest wait for "显示更多回复".
+  const replies = useCommentRows();
   const [loading, setLoading] = useState(false);
   const running = useRef(false);
 
@@ -80,16 +76,12 @@ export const CommentRow = memo(function CommentRow({
             key={`${item.id}-${i}`}
             comment={item}
             url={url}
-            store={store}
             onToast={onToast}
             reply
           />
         ))}
         {replies.hasHidden && (
-          <button
-            className="comments-more"
-            onClick={() => void replies.showMore().catch((error) => onToast(error_text(error)))}
-          >
+          <button className="comments-more" onClick={() => void replies.showMore()}>
             {translate_text("显示更多回复")}
           </button>
         )}

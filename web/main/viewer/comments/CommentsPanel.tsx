@@ -1,13 +1,11 @@
 // The comments of one Xiaohongshu note, page by page. Every request may be billed by the outside
 // service, so a page is asked for only on opening and when the user asks for more, never retried.
-// The panel's comment store reads each page and keeps its comments off the window's thread; the
-// panel renders a few rows at a time, whatever the page's length.
+// The panel renders a few rows at a time, whatever the page's length.
 import { useEffect, useRef, useState } from "react";
 import { command_api } from "../../api/command_api";
 import { error_text, translate_text } from "../../i18n/translate";
 import { Icon } from "../../icons";
 import { CommentRow } from "./CommentRow";
-import { CommentStore } from "./comment_store";
 import "./comments.css";
 import { useCommentRows } from "./use_comment_rows";
 
@@ -27,8 +25,7 @@ interface Paging {
 const first_page: Paging = { cursor: "", index: 0, area: "UNFOLDED", more: true };
 
 export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
-  const [store] = useState(() => new CommentStore());
-  const comments = useCommentRows(store);
+  const comments = useCommentRows();
   const [paging, setPaging] = useState<Paging>(first_page);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -44,9 +41,9 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
     setLoading(true);
     setError(null);
     try {
-      const reply = await command_api.comments(url, from.cursor, from.index, from.area);
-      if (!alive.current) return store.drop(reply);
-      const page = await comments.add(reply);
+      const page = await command_api.comments(url, from.cursor, from.index, from.area);
+      if (!alive.current) return;
+      await comments.add(page);
       setPaging({
         cursor: page.nextCursor,
         index: page.nextIndex,
@@ -61,11 +58,6 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
     }
   };
 
-  const show_more = () =>
-    comments.showMore().catch((failure) => {
-      if (alive.current) setError(error_text(failure));
-    });
-
   useEffect(() => {
     alive.current = true;
     if (!started.current) {
@@ -74,11 +66,6 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
     }
     return () => {
       alive.current = false;
-      // React's development check mounts the panel again at once, keeping its store; a panel
-      // that stays closed ends the store and frees its comments.
-      setTimeout(() => {
-        if (!alive.current) store.close();
-      });
     };
     // The first page is asked for once per mount; the viewer mounts the panel per opening.
   }, []);
@@ -91,13 +78,12 @@ export function CommentsPanel({ url, onToast }: CommentsPanelProps) {
           key={`${comment.id}-${i}`}
           comment={comment}
           url={url}
-          store={store}
           onToast={onToast}
         />
       ))}
       {error && <div className="notice danger">{error}</div>}
       {comments.hasHidden ? (
-        <button className="comments-more" onClick={() => void show_more()}>
+        <button className="comments-more" onClick={() => void comments.showMore()}>
           {translate_text("显示更多评论")}
         </button>
       ) : loading ? (
