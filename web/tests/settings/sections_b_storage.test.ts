@@ -4,7 +4,6 @@ import { StorageSettings } from "../../main/settings/sections/StorageSettings";
 import { TransferSettings } from "../../main/settings/sections/TransferSettings";
 import { export_file_name } from "../../main/settings/sync/export_file_name";
 import { items_json_path } from "../../main/settings/sync/library_figures";
-import { set_ui_language } from "../../main/i18n/language";
 import {
   button,
   click,
