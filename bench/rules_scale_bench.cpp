@@ -3,7 +3,10 @@
 //   16k rules with a pattern and a selector of their own each;
 // - a user rule whose htmlImagePatterns hold "(?:a|aa)+$", extracting a note from a 32 MiB page
 //   of "a" x 24 + " " repeated (wall time), and import_rules of one rule while that extraction
-//   holds its snapshot of the rules (how long the import takes to answer).
+//   holds its snapshot of the rules (how long the import takes to answer);
+// - extract_note on the same page with rules whose htmlImagePatterns hold ten such patterns (the
+//   variants "(?:a|aa)+$|x1" ... "|x10", and ten entries of the same one), beside a rule with one
+//   cheap pattern that finds nothing on the page (wall time of one extraction each, and the ratio).
 // Run: build/bench/rules_scale_bench [imports]   (prints one line per figure; "imports": the
 // imports alone). Each import figure is the best of three.
 #include <algorithm>
@@ -11,9 +14,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/app_state.h"
 #include "archiving/note_extraction.h"
@@ -42,6 +47,18 @@ std::string rules_file(int count, bool distinct) {
            "=\\\"([^\\\"]+)\\\"\"]}";
   }
   return out + "]}";
+}
+
+// The wall time of one extraction of the page with a rule whose htmlImagePatterns are `patterns`.
+double extract_ms(const std::string& page, std::vector<std::string> patterns) {
+  SiteRule rule;
+  rule.id = "bench";
+  rule.hosts = {"bench.example"};
+  rule.htmlImagePatterns = std::move(patterns);
+  const auto start = Clock::now();
+  const ExtractedNote note = extract_note("https://bench.example/p", "bench.example", page, &rule);
+  (void)note;
+  return ms_since(start);
 }
 
 }  // namespace
@@ -103,6 +120,17 @@ int main(int argc, char** argv) {
   archive.join();
   std::printf("extract_note, hostile rule, 32 MiB page: %8.1f ms\n", ms_since(start));
   std::printf("import_rules during that extraction: %8.1f ms\n", import_ms);
+
+  const double cheap_ms = extract_ms(page, {R"p(data-src="([^"]+)")p"});
+  std::vector<std::string> variants;
+  for (int n = 1; n <= 10; ++n) variants.push_back("(?:a|aa)+$|x" + std::to_string(n));
+  const double variants_ms = extract_ms(page, variants);
+  const double entries_ms = extract_ms(page, std::vector<std::string>(10, "(?:a|aa)+$"));
+  std::printf("extract_note, one cheap pattern, 32 MiB page: %8.1f ms\n", cheap_ms);
+  std::printf("extract_note, ten hostile variants, 32 MiB page: %8.1f ms (%.2fx cheap)\n",
+              variants_ms, variants_ms / cheap_ms);
+  std::printf("extract_note, ten hostile entries, 32 MiB page: %8.1f ms (%.2fx cheap)\n",
+              entries_ms, entries_ms / cheap_ms);
   fs::remove_all(dir);
   return 0;
 }

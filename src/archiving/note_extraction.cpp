@@ -59,7 +59,8 @@ std::optional<SortedJson> read_state_variable(std::string_view page, std::string
   return std::nullopt;
 }
 
-void extract_state_note(const SortedJson& state, const SiteRule& rule, ExtractedNote& note) {
+void extract_state_note(const SortedJson& state, const SiteRule& rule, ExtractedNote& note,
+                        RegexBudget& budget) {
   const SortedJson* found = nullptr;
   if (rule.notePaths.empty()) {
     found = &state;
@@ -82,7 +83,7 @@ void extract_state_note(const SortedJson& state, const SiteRule& rule, Extracted
       for (const SortedJson& element : *list) {
         const auto url = first_path_text(element, rule.imageURLPaths);
         if (!url) continue;
-        std::string image = apply_rewrites(rule.imageRewrites, unescape_js(*url));
+        std::string image = apply_rewrites(rule.imageRewrites, unescape_js(*url), budget);
         std::optional<std::string> motion;
         for (std::string_view path : kLiveVideoPaths) {
           if ((motion = json_path_text(element, path))) break;
@@ -107,26 +108,26 @@ void extract_state_note(const SortedJson& state, const SiteRule& rule, Extracted
 }
 
 void extract_page_fields(const HtmlDocument& document, std::string_view page, const SiteRule& rule,
-                         ExtractedNote& note) {
+                         ExtractedNote& note, RegexBudget& budget) {
   if (note.title.empty())
     note.title = select_first_text(document, rule.titleSelectors).value_or("");
   if (note.text.empty()) note.text = select_first_text(document, rule.textSelectors).value_or("");
   if (!note.author) note.author = select_first_text(document, rule.authorNameSelectors);
-  if (!note.author) note.author = regex_first_capture(rule.authorNameHTMLPatterns, page);
+  if (!note.author) note.author = regex_first_capture(rule.authorNameHTMLPatterns, page, budget);
   if (!note.author && rule.authorNameTitlePattern) {
-    note.author = regex_first_capture({*rule.authorNameTitlePattern}, note.title);
+    note.author = regex_first_capture({*rule.authorNameTitlePattern}, note.title, budget);
   }
 
   // Media in the raw page, added to what the state gave. A pattern whose search gives up keeps
-  // the matches found before that point.
+  // the matches found before that point; once the budget is spent, the later patterns find none.
   for (const std::string& pattern : rule.htmlLivePhotoPatterns) {
     const auto regex = Regex::compile_for(pattern, page);
     if (!regex) continue;
-    regex->for_each(page, [&](const RegexMatch& m) {
+    regex->for_each(page, budget, [&](const RegexMatch& m) {
       const auto still = m.group(1);
       const auto motion = m.group(2);
       if (!still || !motion) return true;
-      std::string image = apply_rewrites(rule.imageRewrites, unescape_js(*still));
+      std::string image = apply_rewrites(rule.imageRewrites, unescape_js(*still), budget);
       if (!has_live_photo_image(note.live_photos, image)) {
         note.live_photos.push_back({std::move(image), unescape_js(*motion)});
       }
@@ -136,21 +137,22 @@ void extract_page_fields(const HtmlDocument& document, std::string_view page, co
   for (const std::string& pattern : rule.htmlImagePatterns) {
     const auto regex = Regex::compile_for(pattern, page);
     if (!regex) continue;
-    regex->for_each(page, [&](const RegexMatch& m) {
+    regex->for_each(page, budget, [&](const RegexMatch& m) {
       if (const auto url = m.group(1)) {
-        push_unique(note.images, apply_rewrites(rule.imageRewrites, unescape_js(*url)));
+        push_unique(note.images, apply_rewrites(rule.imageRewrites, unescape_js(*url), budget));
       }
       return true;
     });
   }
 }
 
-void finish_note_text(const HtmlDocument& document, const SiteRule* rule, ExtractedNote& note) {
+void finish_note_text(const HtmlDocument& document, const SiteRule* rule, ExtractedNote& note,
+                      RegexBudget& budget) {
   note.title = html_to_text(note.title);
   note.text = html_to_text(note.text);
   if (rule) {
-    note.text = remove_patterns(note.text, rule->textRemovePatterns);
-    note.title = remove_patterns(note.title, rule->textRemovePatterns);
+    note.text = remove_patterns(note.text, rule->textRemovePatterns, budget);
+    note.title = remove_patterns(note.title, rule->textRemovePatterns, budget);
   }
   if (note.images.empty() && note.live_photos.empty()) {
     if (const auto image = meta_content(document, "og:image")) note.images = {unescape_js(*image)};
@@ -165,16 +167,22 @@ void finish_note_text(const HtmlDocument& document, const SiteRule* rule, Extrac
 
 ExtractedNote extract_note(std::string_view final_url, std::string_view host, std::string_view page,
                            const SiteRule* rule) {
+  RegexBudget budget(kPagePatternTime);
+  return extract_note(final_url, host, page, rule, budget);
+}
+
+ExtractedNote extract_note(std::string_view final_url, std::string_view host, std::string_view page,
+                           const SiteRule* rule, RegexBudget& budget) {
   ExtractedNote note;
   note.final_url = std::string(final_url);
   note.host = std::string(host);
   const HtmlDocument document(page);
   if (rule && rule->stateVariable) {
     if (const auto state = read_state_variable(page, *rule->stateVariable)) {
-      extract_state_note(*state, *rule, note);
+      extract_state_note(*state, *rule, note, budget);
     }
   }
-  if (rule) extract_page_fields(document, page, *rule, note);
+  if (rule) extract_page_fields(document, page, *rule, note, budget);
   if (note.title.empty()) {
     note.title = meta_content(document, "og:title")
                      .or_else([&] { return select_first_text(document, {"title"}); })
@@ -185,7 +193,7 @@ ExtractedNote extract_note(std::string_view final_url, std::string_view host, st
                     .or_else([&] { return meta_content(document, "description"); })
                     .value_or("");
   }
-  finish_note_text(document, rule, note);
+  finish_note_text(document, rule, note, budget);
   return note;
 }
 

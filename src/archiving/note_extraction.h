@@ -1,7 +1,9 @@
 #pragma once
 // Extraction of a note (title, text, author, images, Live Photos, video) from a fetched page by its
 // site rule: the page's JSON state first, then CSS selectors and patterns over the raw page, then
-// the page's meta tags, then the same text clean-up for every page.
+// the page's meta tags, then the same text clean-up for every page. Every pattern search of the
+// rule on the page (page patterns, image rewrites, text clean-up) draws on one time budget.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "archiving/html_document.h"
 #include "archiving/rules.h"
 #include "archiving/sorted_json.h"
+#include "common/regex.h"
 
 namespace tessary {
 
@@ -30,17 +33,26 @@ struct ExtractedNote {
   std::optional<std::string> video;
 };
 
+// The time in the pattern engine that one page's extraction may spend, all its patterns together.
+// Once it is spent, the searches give up and what they found so far is kept.
+inline constexpr std::chrono::milliseconds kPagePatternTime{100};
+
 // The note of one page; never fails (a page with nothing readable gives empty texts, no media).
 ExtractedNote extract_note(std::string_view final_url, std::string_view host, std::string_view page,
                            const SiteRule* rule);
+// The same, with the pattern searches drawing on `budget`.
+ExtractedNote extract_note(std::string_view final_url, std::string_view host, std::string_view page,
+                           const SiteRule* rule, RegexBudget& budget);
 
 // The JSON value that the page's script assigns to the variable (`name = {...}</script>`).
 std::optional<SortedJson> read_state_variable(std::string_view page, std::string_view name);
 
 // The steps of `extract_note`, in its order.
-void extract_state_note(const SortedJson& state, const SiteRule& rule, ExtractedNote& note);
+void extract_state_note(const SortedJson& state, const SiteRule& rule, ExtractedNote& note,
+                        RegexBudget& budget);
 void extract_page_fields(const HtmlDocument& document, std::string_view page, const SiteRule& rule,
-                         ExtractedNote& note);
-void finish_note_text(const HtmlDocument& document, const SiteRule* rule, ExtractedNote& note);
+                         ExtractedNote& note, RegexBudget& budget);
+void finish_note_text(const HtmlDocument& document, const SiteRule* rule, ExtractedNote& note,
+                      RegexBudget& budget);
 
 }  // namespace tessary

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "archiving/text_cleanup.h"
-#include "common/regex.h"
 
 namespace tessary {
 
@@ -23,11 +22,12 @@ std::string unescape_js(std::string_view text) {
   return current;
 }
 
-std::string apply_rewrites(const std::vector<Rewrite>& rewrites, std::string_view url) {
+std::string apply_rewrites(const std::vector<Rewrite>& rewrites, std::string_view url,
+                           RegexBudget& budget) {
   for (const Rewrite& rewrite : rewrites) {
     const auto regex = Regex::compile(rewrite.pattern);
     if (!regex) continue;
-    const auto match = regex->find(url);
+    const auto match = regex->find(url, budget);
     if (!match) continue;
     std::string result = rewrite.template_;
     for (std::uint32_t n = regex->group_count(); n-- > 0;) {

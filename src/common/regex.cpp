@@ -27,31 +27,18 @@ constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 constexpr std::size_t kJitWorthIt = 16 * 1024;
 constexpr std::uint32_t kCompileOptions =
     PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_INVALID_UTF;
-// The engine's limits hold for each start position alone; this bounds the time one scan of a
-// subject spends in the engine, over all its start positions and searches.
-constexpr std::chrono::milliseconds kScanBudget{1000};
 // The clock is read at every this many start positions tried.
 constexpr unsigned kClockEvery = 8;
 
-// The time left to one scan, checked by a callout at the start of every match attempt.
-struct ScanBudget {
-  std::chrono::steady_clock::duration left = kScanBudget;
-  std::chrono::steady_clock::time_point search_started;
-  unsigned attempts = 0;
-  bool spent = false;
-
-  bool over() {
-    if (++attempts % kClockEvery != 0) return false;
-    spent = spent || std::chrono::steady_clock::now() - search_started > left;
-    return spent;
-  }
-};
-
 int budget_callout_8(pcre2_callout_block_8*, void* data) {
-  return static_cast<ScanBudget*>(data)->over() ? PCRE2_ERROR_CALLOUT : 0;
+  return static_cast<RegexBudget*>(data)->over() ? PCRE2_ERROR_CALLOUT : 0;
 }
 int budget_callout_32(pcre2_callout_block_32*, void* data) {
-  return static_cast<ScanBudget*>(data)->over() ? PCRE2_ERROR_CALLOUT : 0;
+  return static_cast<RegexBudget*>(data)->over() ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+std::chrono::nanoseconds steady_now() {
+  return std::chrono::steady_clock::now().time_since_epoch();
 }
 
 // The option settings that may only open a pattern, such as "(*UTF)" or "(*LIMIT_MATCH=10)".
@@ -190,8 +177,8 @@ struct Regex::Compiled {
 // as the engine sees it), and the byte offset of a unit offset.
 class Regex::Searcher {
  public:
-  Searcher(const Compiled& compiled, std::string_view subject)
-      : compiled_(compiled), subject_(subject) {
+  Searcher(const Compiled& compiled, std::string_view subject, RegexBudget& budget)
+      : compiled_(compiled), subject_(subject), budget_(budget) {
     if (compiled.wide) {
       wide_text_ = widen(subject);
       wide_data_.emplace(compiled.wide);
@@ -207,13 +194,9 @@ class Regex::Searcher {
     return compiled_.wide ? pos + 1
                           : pos + std::max<std::size_t>(1, utf8_char_length(subject_, pos));
   }
-  // Every search of one searcher draws on the same budget; once it is spent, the engine gives up.
+  // Every search of the searcher draws on the budget; once it is spent, the engine gives up.
   int search(std::size_t from) {
-    if (budget_.spent || budget_.left <= std::chrono::steady_clock::duration::zero()) {
-      budget_.spent = true;
-      return PCRE2_ERROR_CALLOUT;
-    }
-    budget_.search_started = std::chrono::steady_clock::now();
+    if (!budget_.begin_search()) return PCRE2_ERROR_CALLOUT;
     int rc = 0;
     if (compiled_.wide) {
       pcre2_match_context_32* context = thread_contexts().wide();
@@ -226,7 +209,7 @@ class Regex::Searcher {
       rc = pcre2_match_8(compiled_.narrow, reinterpret_cast<PCRE2_SPTR8>(subject_.data()),
                          subject_.size(), from, 0, narrow_data_->data, context);
     }
-    budget_.left -= std::chrono::steady_clock::now() - budget_.search_started;
+    budget_.end_search();
     return rc;
   }
   std::size_t unit_start() const { return ovector_[0]; }
@@ -249,8 +232,27 @@ class Regex::Searcher {
   std::optional<MatchData8> narrow_data_;
   std::optional<MatchData32> wide_data_;
   const std::size_t* ovector_ = nullptr;
-  ScanBudget budget_;
+  RegexBudget& budget_;
 };
+
+RegexBudget::RegexBudget(std::chrono::nanoseconds allowance, Clock clock)
+    : clock_(clock ? std::move(clock) : Clock(&steady_now)), left_(allowance) {}
+
+bool RegexBudget::begin_search() {
+  spent_ = spent_ || left_ <= std::chrono::nanoseconds::zero();
+  if (!spent_) search_started_ = clock_();
+  return !spent_;
+}
+
+bool RegexBudget::over() {
+  if (++attempts_ % kClockEvery != 0) return false;
+  spent_ = spent_ || clock_() - search_started_ > left_;
+  return spent_;
+}
+
+void RegexBudget::end_search() {
+  left_ -= clock_() - search_started_;
+}
 
 std::optional<std::string_view> RegexMatch::group(std::uint32_t n) const {
   if (n >= group_count()) return std::nullopt;
@@ -349,8 +351,14 @@ std::uint32_t Regex::group_count() const {
 }
 
 std::optional<RegexMatch> Regex::find(std::string_view subject, bool* gave_up) const {
+  RegexBudget budget;
+  return find(subject, budget, gave_up);
+}
+
+std::optional<RegexMatch> Regex::find(std::string_view subject, RegexBudget& budget,
+                                      bool* gave_up) const {
   if (gave_up) *gave_up = false;
-  Searcher searcher(*compiled_, subject);
+  Searcher searcher(*compiled_, subject, budget);
   const int rc = searcher.search(0);
   if (rc < 0) {
     if (gave_up && rc != PCRE2_ERROR_NOMATCH) *gave_up = true;
@@ -361,7 +369,13 @@ std::optional<RegexMatch> Regex::find(std::string_view subject, bool* gave_up) c
 
 ScanEnd Regex::for_each(std::string_view subject,
                         const std::function<bool(const RegexMatch&)>& visit) const {
-  Searcher searcher(*compiled_, subject);
+  RegexBudget budget;
+  return for_each(subject, budget, visit);
+}
+
+ScanEnd Regex::for_each(std::string_view subject, RegexBudget& budget,
+                        const std::function<bool(const RegexMatch&)>& visit) const {
+  Searcher searcher(*compiled_, subject, budget);
   const std::size_t length = searcher.length();
   std::size_t pos = 0;
   std::optional<std::size_t> last_end;
@@ -393,10 +407,17 @@ ScanEnd Regex::for_each(std::string_view subject,
 std::optional<std::string> Regex::replace_all(
     std::string_view subject,
     const std::function<std::string(const RegexMatch&)>& replacement) const {
+  RegexBudget budget;
+  return replace_all(subject, budget, replacement);
+}
+
+std::optional<std::string> Regex::replace_all(
+    std::string_view subject, RegexBudget& budget,
+    const std::function<std::string(const RegexMatch&)>& replacement) const {
   std::string out;
   out.reserve(subject.size());
   std::size_t copied = 0;
-  const ScanEnd end = for_each(subject, [&](const RegexMatch& m) {
+  const ScanEnd end = for_each(subject, budget, [&](const RegexMatch& m) {
     if (m.start() < copied) return true;
     out.append(subject.substr(copied, m.start() - copied));
     out += replacement(m);
@@ -410,8 +431,14 @@ std::optional<std::string> Regex::replace_all(
 
 std::optional<std::string> Regex::replace_all(std::string_view subject,
                                               std::string_view replacement) const {
+  RegexBudget budget;
+  return replace_all(subject, budget, replacement);
+}
+
+std::optional<std::string> Regex::replace_all(std::string_view subject, RegexBudget& budget,
+                                              std::string_view replacement) const {
   const std::string fixed(replacement);
-  return replace_all(subject, [&](const RegexMatch&) { return fixed; });
+  return replace_all(subject, budget, [&](const RegexMatch&) { return fixed; });
 }
 
 }  // namespace tessary

@@ -290,5 +290,51 @@ TEST(HtmlDocumentBounds, WhatAHostilePageKeeps) {
                                          repeated("w", 17), repeated("w", 17), repeated("w", 17)}));
 }
 
+TEST(ExtractNote, EveryPatternOfTheRuleOnAPageDrawsOnOneBudget) {
+  // A clock that moves one tick each time it is read: searches read it as they start and end and
+  // at every 8th start position tried, so the ticks count the engine's work, whatever the machine.
+  constexpr std::int64_t kAllowance = 1000;
+  const std::string hostile = "(?:a|aa)+$";
+  // Trying every start position in the runs of "a" takes some 4000 ticks for each pattern.
+  const std::string runs_page =
+      "x1 x2 x3 x4 x5 x6 x7 x8 x9 x10 " + repeated(std::string(16, 'a') + " ", 2000);
+  const std::string long_url = std::string(400, 'a') + "!";
+  const std::string urls_page = repeated("src=\"" + long_url + "\" ", 200);
+  auto several = [](int n, const std::string& pattern) {
+    return std::vector<std::string>(static_cast<std::size_t>(n), pattern);
+  };
+  std::vector<std::string> variants;
+  for (int n = 1; n <= 10; ++n) variants.push_back(hostile + "|(x" + std::to_string(n) + ")\\b");
+  struct Case {
+    const char* name;
+    std::string page;
+    SiteRule rule;
+    std::vector<std::string> images;  // what was found before the budget ran out
+  };
+  std::vector<Case> cases(4);
+  cases[0] = {"ten variants", runs_page, {}, {"x1"}};
+  cases[0].rule.htmlImagePatterns = variants;
+  cases[1] = {"ten entries", runs_page, {}, {}};
+  cases[1].rule.htmlImagePatterns = several(10, hostile);
+  cases[2] = {"author, Live Photo and image patterns", runs_page, {}, {}};
+  cases[2].rule.authorNameHTMLPatterns = several(4, hostile);
+  cases[2].rule.htmlLivePhotoPatterns = several(3, hostile + "|(x1)(x)");
+  cases[2].rule.htmlImagePatterns = several(3, variants[0]);
+  // Each of the 200 image URLs found goes through ten rewrites that try all its positions.
+  cases[3] = {"rewrites of every image found", urls_page, {}, {long_url}};
+  cases[3].rule.htmlImagePatterns = {"src=\"([^\"]+)\""};
+  cases[3].rule.imageRewrites = std::vector<Rewrite>(10, Rewrite{"a+$", "never"});
+  for (const Case& c : cases) {
+    std::int64_t ticks = 0;
+    RegexBudget budget(std::chrono::nanoseconds(kAllowance),
+                       [&] { return std::chrono::nanoseconds(++ticks); });
+    const auto n = extract_note("u", "h", c.page, &c.rule, budget);
+    EXPECT_TRUE(budget.spent()) << c.name;
+    // One budget, and the reading that starts each search, which is not charged to it.
+    EXPECT_LE(ticks, kAllowance + kAllowance / 10) << c.name;
+    EXPECT_EQ(n.images, c.images) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tessary

@@ -47,7 +47,10 @@ TEST(ApplyRewrites, Table) {
        "https://pbs.twimg.com/media/Abc?format=jpg&name=small",
        "https://pbs.twimg.com/media/Abc?format=jpg&name=orig"},
   };
-  for (const auto& c : cases) EXPECT_EQ(apply_rewrites(c.rewrites, c.url), c.expected) << c.name;
+  RegexBudget budget;
+  for (const auto& c : cases) {
+    EXPECT_EQ(apply_rewrites(c.rewrites, c.url, budget), c.expected) << c.name;
+  }
 }
 
 TEST(PushUnique, DropsEmptyAndRepeated) {
@@ -101,32 +104,38 @@ TEST(NormalizeLines, Table) {
 }
 
 TEST(RemovePatterns, InOrderSkippingBadOnes) {
-  EXPECT_EQ(remove_patterns("a1b22c", {"\\d", "(", "b"}), "ac");
-  EXPECT_EQ(remove_patterns("话题[话题] 内容[话题]", {"\\[话题\\]"}), "话题 内容");
+  RegexBudget budget;
+  EXPECT_EQ(remove_patterns("a1b22c", {"\\d", "(", "b"}, budget), "ac");
+  EXPECT_EQ(remove_patterns("话题[话题] 内容[话题]", {"\\[话题\\]"}, budget), "话题 内容");
   // A pattern that matches the empty string deletes nothing and does not loop.
-  EXPECT_EQ(remove_patterns("abc", {"x*"}), "abc");
-  EXPECT_EQ(remove_patterns("文字", {"(?=.)"}), "文字");
+  EXPECT_EQ(remove_patterns("abc", {"x*"}, budget), "abc");
+  EXPECT_EQ(remove_patterns("文字", {"(?=.)"}, budget), "文字");
   // "$" is the very end of the text, not before a final line break.
-  EXPECT_EQ(remove_patterns("ab\n", {"b$"}), "ab\n");
-  EXPECT_EQ(remove_patterns("ab", {"b$"}), "a");
+  EXPECT_EQ(remove_patterns("ab\n", {"b$"}, budget), "ab\n");
+  EXPECT_EQ(remove_patterns("ab", {"b$"}, budget), "a");
 }
 
 TEST(RemovePatterns, WechatDateTail) {
+  RegexBudget budget;
   const std::string pattern =
       R"(\s*(?:[^\s,，]{1,8}\s*[,，]\s*)?(?:刚刚|\d+\s*(?:分钟|小时|天)前|(?:昨天|前天|今天)(?:\s*\d{1,2}:\d{2})?|\d{1,2}月\d{1,2}日(?:\s*\d{1,2}:\d{2})?|\d{4}年\d{1,2}月\d{1,2}日(?:\s*\d{1,2}:\d{2})?)\s*[,，]?\s*$)";
-  EXPECT_EQ(remove_patterns("文章正文。\n北京，2024年3月5日 10:30", {pattern}), "文章正文。");
-  EXPECT_EQ(remove_patterns("正文 3小时前", {pattern}), "正文");
-  EXPECT_EQ(remove_patterns("2024年3月5日 是开始", {pattern}), "2024年3月5日 是开始");
+  EXPECT_EQ(remove_patterns("文章正文。\n北京，2024年3月5日 10:30", {pattern}, budget),
+            "文章正文。");
+  EXPECT_EQ(remove_patterns("正文 3小时前", {pattern}, budget), "正文");
+  EXPECT_EQ(remove_patterns("2024年3月5日 是开始", {pattern}, budget), "2024年3月5日 是开始");
 }
 
 TEST(RegexFirstCapture, Table) {
-  EXPECT_EQ(regex_first_capture({"(", "name=(\\w+)"}, "x name=alice name=bob"), "alice");
-  EXPECT_EQ(regex_first_capture({"a(b)?", "(c)"}, "a c"), "c");  // group 1 absent: next pattern
-  EXPECT_EQ(regex_first_capture({"n=( *)", "(z)"}, "n=  , z"), "z");        // blank: next pattern
-  EXPECT_EQ(regex_first_capture({"x=([^,]*)"}, "x= , x=3"), std::nullopt);  // only the first match
-  EXPECT_EQ(regex_first_capture({"^(.*?) on X:"}, "  Jane Doe  on X: hi"), "Jane Doe");
-  EXPECT_EQ(regex_first_capture({"abc"}, "abc"), std::nullopt);  // no group 1
-  EXPECT_EQ(regex_first_capture({"(\\p{Han}+)"}, "abc 中文 def"), "中文");
+  RegexBudget budget;
+  EXPECT_EQ(regex_first_capture({"(", "name=(\\w+)"}, "x name=alice name=bob", budget), "alice");
+  EXPECT_EQ(regex_first_capture({"a(b)?", "(c)"}, "a c", budget),
+            "c");  // group 1 absent: next pattern
+  EXPECT_EQ(regex_first_capture({"n=( *)", "(z)"}, "n=  , z", budget), "z");  // blank: next pattern
+  EXPECT_EQ(regex_first_capture({"x=([^,]*)"}, "x= , x=3", budget),
+            std::nullopt);  // only the first match
+  EXPECT_EQ(regex_first_capture({"^(.*?) on X:"}, "  Jane Doe  on X: hi", budget), "Jane Doe");
+  EXPECT_EQ(regex_first_capture({"abc"}, "abc", budget), std::nullopt);  // no group 1
+  EXPECT_EQ(regex_first_capture({"(\\p{Han}+)"}, "abc 中文 def", budget), "中文");
 }
 
 TEST(Regex, EmptyMatchesAdvanceByOneCharacter) {
@@ -155,11 +164,12 @@ TEST(Regex, CatastrophicPatternGivesUpWithinTheLimit) {
   EXPECT_FALSE(regex->find(page, &gave_up));
   EXPECT_TRUE(gave_up);
   EXPECT_EQ(regex->for_each(page, [](const RegexMatch&) { return true; }), ScanEnd::EngineGaveUp);
-  EXPECT_EQ(remove_patterns(page, {"(a+)+$", "b"}), std::string(200000, 'a'));
-  EXPECT_EQ(regex_first_capture({"(a+)+$", "(b)"}, page), "b");
+  RegexBudget budget;
+  EXPECT_EQ(remove_patterns(page, {"(a+)+$", "b"}, budget), std::string(200000, 'a'));
+  EXPECT_EQ(regex_first_capture({"(a+)+$", "(b)"}, page, budget), "b");
   // The interpreter (short subject, no JIT) is bounded too.
   const std::string short_page = std::string(40, 'a') + "b";
-  EXPECT_EQ(remove_patterns(short_page, {"(a+)+$"}), short_page);
+  EXPECT_EQ(remove_patterns(short_page, {"(a+)+$"}, budget), short_page);
 }
 
 TEST(Regex, OneScanOfAPageHasOneBudgetAcrossItsStartPositions) {
