@@ -266,7 +266,8 @@ TEST_F(ArchiveFixture, AFailedCaptureAgainLeavesAReadyNoteAsItWas) {
   }
 
   // A failed item archived again that fails again stays failed, with the new failure.
-  Item failed = new_item("https://example.com/status/500", "site");
+  // Its own link: a library holds one item per link.
+  Item failed = new_item("https://example.com/status/500?again", "site");
   failed.status = ItemStatus::Failed;
   failed.error = "采集被中断，可重试";
   (void)state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
@@ -278,7 +279,9 @@ TEST_F(ArchiveFixture, AFailedCaptureAgainLeavesAReadyNoteAsItWas) {
   state->archive_lane.wait_idle();
   EXPECT_EQ(item(failed.id).status, ItemStatus::Failed);
   EXPECT_EQ(item(failed.id).error, "网站返回 500 Internal Server Error");
-  EXPECT_EQ(item_on_disk(failed.id)->status, ItemStatus::Failed);
+  const std::optional<Item> failed_on_disk = item_on_disk(failed.id);
+  ASSERT_TRUE(failed_on_disk);
+  EXPECT_EQ(failed_on_disk->status, ItemStatus::Failed);
   EXPECT_EQ(app.events_named("notice").size(), notices);
 }
 

@@ -277,7 +277,7 @@ describe("CommentsPanel", () => {
     const panel = await open();
     const rows = [...panel.querySelectorAll(".comment")];
     expect(texts(rows[0], ".comment-meta span")).toEqual([
-      new Date(createdAt * 1000).toLocaleDateString(),
+      new Date(createdAt * 1000).toLocaleDateString("zh-CN"),
       "上海",
       "0",
     ]);
