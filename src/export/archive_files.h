@@ -24,14 +24,28 @@ namespace tessary {
 // for by its central-directory record in the file, so the count bounds no bomb: the byte limits
 // below do.
 inline constexpr std::uint64_t kMaxArchiveEntries = 500'000;
-inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{4} << 30;
-// The largest note file taken. The export writes a note from an item's title and text, which the
-// archive task takes from a page of at most 32 MiB; twice that leaves room for notes written
-// elsewhere while a note that inflates to gigabytes is refused before it is read.
-inline constexpr std::uint64_t kMaxNoteBytes = std::uint64_t{64} << 20;
+// What the kept entries may hold in all: an export of 100,000 items with pictures of several MiB
+// each. Pictures are copied to disk, never held in memory.
+inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{1} << 40;
+// Up to this the kept entries may inflate as much as they like; past it, to no more than
+// kMaxArchiveInflation times the archive's own size. An export stores its pictures as they are
+// and its notes deflated, so it holds little more than its size, while a few megabytes that
+// inflate to terabytes are refused before anything is read.
+inline constexpr std::uint64_t kFreelyInflatedBytes = std::uint64_t{4} << 30;
+inline constexpr std::uint64_t kMaxArchiveInflation = 8;
+// The largest note file taken: a post's note is a few kilobytes and a long article a few hundred.
+inline constexpr std::uint64_t kMaxNoteBytes = std::uint64_t{8} << 20;
+// What all the note files of one archive may hold together: the notes, catalog and manifest of an
+// export of 100,000 items come to about NOTES_OF_100K MiB. Every note becomes an item's text, held
+// in memory and written to items.json.
+inline constexpr std::uint64_t kMaxNotesBytes = std::uint64_t{256} << 20;
 // Note texts kept in memory from the check to their use, in all; later ones are read again from
 // the archive when they are used.
 inline constexpr std::uint64_t kHeldNoteBytes = std::uint64_t{64} << 20;
+
+inline constexpr std::string_view kArchiveTooLarge = "压缩包解压后过大";
+inline constexpr std::string_view kNoteTooLarge = "压缩包内有笔记过大";
+inline constexpr std::string_view kNotesTooLarge = "压缩包内的笔记合计过大";
 
 struct ArchiveFile {
   std::uint64_t index = 0;             // the entry in the archive
@@ -60,9 +74,9 @@ class ArchiveFiles {
   // one run of it.
   std::span<const std::string_view> image_paths() const { return images_; }
 
-  // The bytes of a note file: its held text, or read again into `storage`. Libzip's text when the
-  // archive can no longer be read.
-  Result<std::string_view> note_text(const ArchiveFile& file, std::string& storage) const;
+  // The bytes of the note file at `path`: its held text, handed over (the file holds it no longer),
+  // or read again from the archive. Libzip's text when the archive can no longer be read.
+  Result<std::string> take_note_text(std::string_view path);
 
   // Writes the file's bytes to `target`, creating it or replacing its content.
   Result<void> copy_to(std::string_view path, const std::filesystem::path& target) const;
@@ -77,11 +91,14 @@ class ArchiveFiles {
 // directory, an absolute or drive-prefixed name, "__MACOSX/", or any segment beginning with ".".
 std::optional<std::string> archive_entry_path(std::string_view name);
 
-// Reads and checks the archive, every kept entry read through once. Failures:
+// Reads and checks the archive, every kept entry read through once and no entry past its declared
+// size. Failures, each before any entry is read when it is the declared sizes that fail:
 // "无法打开文件：{cause}", "不是有效的 zip 压缩包", "压缩包内文件过多" (over kMaxArchiveEntries
-// entries), "压缩包解压后过大" (kept entries declaring over 4 GiB, or a note over kMaxNoteBytes),
-// and libzip's text for an entry that cannot be opened or read (bad data, checksum, a size other
-// than declared).
+// entries), "压缩包解压后过大" (kept entries declaring over kMaxArchiveBytes in all, or inflating
+// past kFreelyInflatedBytes and kMaxArchiveInflation times the archive's size), "压缩包内有笔记过大"
+// (a note over kMaxNoteBytes), "压缩包内的笔记合计过大" (notes over kMaxNotesBytes in all), and
+// libzip's text for an entry that cannot be opened or read (bad data, checksum, a size other than
+// declared).
 Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path);
 
 }  // namespace tessary

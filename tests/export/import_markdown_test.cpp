@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "export/import_fixtures.h"
+#include "library/library_files.h"
 #include "library/library_store.h"
+#include "library/new_item.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 #include "sync/sync_id.h"
@@ -278,6 +280,35 @@ TEST_F(MarkdownImportTest, AddsTheItemsAndFoldersAndTellsThePages) {
   EXPECT_EQ(changes, 2);
   EXPECT_TRUE(fs::exists(library / "items.json"));
   EXPECT_TRUE(fs::exists(library / "collections.json"));
+}
+
+// Note bombs split under the largest note, or made of notes past it: refused with the library and
+// its files as they were, nothing written into media/ and the pages not told.
+TEST_F(MarkdownImportTest, RefusesNoteBombsWithTheLibraryUntouched) {
+  const std::vector<std::pair<std::string, std::string_view>> cases = {
+      {"word_notes_16x9.zip", kNoteTooLarge},
+      {"word_notes_40x7.zip", kNotesTooLarge},
+  };
+  std::vector<std::string> names;
+  for (const auto& [name, error] : cases) names.push_back(name);
+  make_hostile_archives(names);
+  LibraryData data = load_library(library);
+  Item kept = new_item("https://example.com/kept", "X");
+  data.items.push_back(kept);
+  ASSERT_TRUE(save_items(data));
+  LibraryStore store(std::move(data));
+  int changes = 0;
+  store.on_changed([&] { ++changes; });
+  const std::string items_json = read_file_text(library / "items.json");
+  for (const auto& [name, error] : cases) {
+    auto summary = import_markdown(store, hostile_archive(name));
+    ASSERT_FALSE(summary) << name;
+    EXPECT_EQ(summary.error(), error) << name;
+    EXPECT_EQ(store.lock()->items.size(), 1u) << name;
+    EXPECT_EQ(read_file_text(library / "items.json"), items_json) << name;
+    EXPECT_TRUE(fs::is_empty(library / "media")) << name;
+  }
+  EXPECT_EQ(changes, 0);
 }
 
 // The import runs off the window's thread, so two may be asked for at once: the second sees the
