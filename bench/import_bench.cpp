@@ -223,8 +223,9 @@ void BM_ReaderWaitDuringImport(benchmark::State& state) {
 }
 
 // The note files of the program's own export of `count` synthetic items (each with three pictures,
-// written as one-byte files so that their lines are in the notes): their declared sizes in all,
-// and the largest.
+// written as one-byte files so that their lines are in the notes): their declared sizes in all
+// (the catalog index.md with them, manifest.json apart: the import reads it as no note), and the
+// largest item note.
 void BM_ExportedNoteBytes(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const fs::path library = bench_root() / "synthetic";
@@ -239,6 +240,8 @@ void BM_ExportedNoteBytes(benchmark::State& state) {
   const fs::path zip = bench_root() / "synthetic.zip";
   std::uint64_t notes = 0;
   std::uint64_t largest = 0;
+  std::uint64_t manifest = 0;
+  std::uint64_t catalog = 0;
   for (auto _ : state) {
     auto written = write_markdown_archive(zip, false, "bench", store);
     if (!written) return state.SkipWithError(written.error().c_str());
@@ -248,11 +251,18 @@ void BM_ExportedNoteBytes(benchmark::State& state) {
   for (std::uint64_t i = 0; i < reader->entry_count(); ++i) {
     auto entry = reader->entry(i);
     if (!entry || !has_note_extension(entry->name)) continue;
+    if (entry->name == "manifest.json") {
+      manifest = entry->declared_size;
+      continue;
+    }
+    if (entry->name == "index.md") catalog = entry->declared_size;
     notes += entry->declared_size;
-    largest = std::max(largest, entry->declared_size);
+    if (entry->name != "index.md") largest = std::max(largest, entry->declared_size);
   }
   state.counters["notes_MiB"] = static_cast<double>(notes) / (1024.0 * 1024.0);
   state.counters["largest_note_KiB"] = static_cast<double>(largest) / 1024.0;
+  state.counters["catalog_MiB"] = static_cast<double>(catalog) / (1024.0 * 1024.0);
+  state.counters["manifest_MiB"] = static_cast<double>(manifest) / (1024.0 * 1024.0);
   state.counters["zip_MiB"] = static_cast<double>(fs::file_size(zip)) / (1024.0 * 1024.0);
   fs::remove(zip);
   fs::remove_all(library);

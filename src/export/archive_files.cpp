@@ -1,10 +1,12 @@
 #include "export/archive_files.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "common/percent_decoding.h"
 #include "export/file_kind.h"
+#include "export/note_text.h"
 #include "platform/file_system.h"
 
 namespace tessary {
@@ -22,6 +24,12 @@ bool escapes_archive(std::string_view name) {
 }
 
 }  // namespace
+
+bool may_be_catalog(std::string_view path, std::size_t file_count) {
+  if (path.find('/') != std::string_view::npos || file_count < 2) return false;
+  const std::string ext = image_extension(path);
+  return ext == "md" || ext == "markdown";
+}
 
 ArchiveFiles::ArchiveFiles(std::shared_ptr<const ZipReader> reader, Map files)
     : reader_(std::move(reader)), files_(std::move(files)) {
@@ -115,16 +123,23 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
     if (info->is_symlink()) continue;
     std::optional<std::string> path = archive_entry_path(info->name);
     if (!path) continue;
-    ArchiveFile file{
-        .index = index, .size = info->declared_size, .note = has_note_extension(*path)};
+    // The export's manifest is never taken as a note, so it is not read as one.
+    const bool note = has_note_extension(*path) && *path != kManifestPath;
+    ArchiveFile file{.index = index, .size = info->declared_size, .note = note};
     if (file.size > inflation_limit - total) return fail(std::string(kArchiveTooLarge));
     total += file.size;
-    if (file.note) {
-      if (file.size > kMaxNoteBytes) return fail(std::string(kNoteTooLarge));
+    if (note) {
       notes += file.size;
       if (notes > kMaxNotesBytes) return fail(std::string(kNotesTooLarge));
     }
     kept.emplace_back(std::move(*path), std::move(file));
+  }
+  std::set<std::string_view> paths;
+  for (const auto& [path, file] : kept) paths.insert(path);
+  for (const auto& [path, file] : kept) {
+    if (file.note && file.size > kMaxNoteBytes && !may_be_catalog(path, paths.size())) {
+      return fail(std::string(kNoteTooLarge));
+    }
   }
 
   // Then every kept entry read through, none past its declared size, with its checksum checked.

@@ -34,11 +34,15 @@ inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{1} << 40;
 inline constexpr std::uint64_t kFreelyInflatedBytes = std::uint64_t{4} << 30;
 inline constexpr std::uint64_t kMaxArchiveInflation = 8;
 // The largest note file taken: a post's note is a few kilobytes and a long article a few hundred.
+// An export's catalog (13 MiB for 100,000 items), which can only be a file at the top of an
+// archive of several files, is passed over unless it turns out to be a note the import takes.
 inline constexpr std::uint64_t kMaxNoteBytes = std::uint64_t{8} << 20;
-// What all the note files of one archive may hold together: the notes, catalog and manifest of an
-// export of 100,000 items come to about NOTES_OF_100K MiB. Every note becomes an item's text, held
-// in memory and written to items.json.
+// What all the note files of one archive may hold together: the notes and catalog of an export of
+// 100,000 items come to 89 MiB. Every note becomes an item's text, held in memory and written to
+// items.json.
 inline constexpr std::uint64_t kMaxNotesBytes = std::uint64_t{256} << 20;
+// The export's manifest at the top of the archive (33 MiB for 100,000 items): read as no note.
+inline constexpr std::string_view kManifestPath = "manifest.json";
 // Note texts kept in memory from the check to their use, in all; later ones are read again from
 // the archive when they are used.
 inline constexpr std::uint64_t kHeldNoteBytes = std::uint64_t{64} << 20;
@@ -50,7 +54,7 @@ inline constexpr std::string_view kNotesTooLarge = "压缩包内的笔记合计�
 struct ArchiveFile {
   std::uint64_t index = 0;             // the entry in the archive
   std::uint64_t size = 0;              // declared and checked uncompressed size
-  bool note = false;                   // has a note extension
+  bool note = false;                   // has a note extension and is not the top manifest.json
   std::optional<std::string> content;  // a note's text, while the held notes are within bounds
 };
 
@@ -86,6 +90,11 @@ class ArchiveFiles {
   Map files_;
   std::vector<std::string_view> images_;  // keys of files_
 };
+
+// Whether a file over kMaxNoteBytes may still be in the archive: a Markdown file at the top of an
+// archive of more than one file, which the import passes over unless the export wrote it as a
+// note (the catalog is such a file). One that is taken is refused when it is read.
+bool may_be_catalog(std::string_view path, std::size_t file_count);
 
 // The path an entry name is kept under ("\" as "/"), or none when the entry is left out: a
 // directory, an absolute or drive-prefixed name, "__MACOSX/", or any segment beginning with ".".

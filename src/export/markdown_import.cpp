@@ -72,6 +72,11 @@ Result<MarkdownImport> read_markdown_archive(const std::filesystem::path& zip_pa
     }
     std::optional<ImportedNote> note = parse_note_file(path, std::move(*content));
     if (!note || !note_is_kept(*note, *files)) continue;
+    if (file.size > kMaxNoteBytes) {
+      // A large file at the top that was let through as a catalog, written as an exported note.
+      remove_media_folders(library_dir, out.items);
+      return fail(std::string(kNoteTooLarge));
+    }
     const std::string_view folder = parent_folder(path);
     const std::vector<std::string> images = note_images(*link_pattern, note->body, folder, *files);
     used_images.insert(images.begin(), images.end());

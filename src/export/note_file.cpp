@@ -130,7 +130,7 @@ std::optional<ImportedNote> parse_note_file(std::string_view path, std::string c
 
 bool note_is_kept(const ImportedNote& note, const ArchiveFiles& files) {
   if (note.is_catalog) return false;
-  if (note.path == "manifest.json") return false;
+  if (note.path == kManifestPath) return false;
   const std::string name = lower_case_text(file_name(note.path));
   if (name.starts_with("readme.") && !note.has_format) return false;
   if (note.path.find('/') == std::string::npos && !note.has_format) {

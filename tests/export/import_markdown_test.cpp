@@ -311,6 +311,31 @@ TEST_F(MarkdownImportTest, RefusesNoteBombsWithTheLibraryUntouched) {
   EXPECT_EQ(changes, 0);
 }
 
+// An export's catalog and manifest grow with the library past the largest note: they are passed
+// over, while a large note at the top that the import would take is refused.
+TEST_F(MarkdownImportTest, PassesOverALargeCatalogAndManifestButNoLargeNote) {
+  const std::string large(kMaxNoteBytes, 'x');
+  const std::string note = "---\ntessary_format: 1\n---\n# A\n\nbody";
+  auto read = import({{"index.md", "---\ntessary_catalog: 1\n---\n" + large},
+                      {"manifest.json", large},
+                      {"items/0001-a/index.md", note}});
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_EQ(read->items.size(), 1u);
+  EXPECT_EQ(read->items[0].text, "body");
+
+  const std::vector<ZipEntries> refused = {
+      {{"big.md", note + large}},
+      {{"big.md", note + large}, {"items/0001-a/index.md", note}},
+      {{"big.txt", large + "x"}, {"items/0001-a/index.md", note}},
+  };
+  for (const ZipEntries& entries : refused) {
+    auto big = import(entries);
+    ASSERT_FALSE(big) << entries[0].first;
+    EXPECT_EQ(big.error(), kNoteTooLarge);
+  }
+  EXPECT_FALSE(fs::exists(library / "media") && !fs::is_empty(library / "media"));
+}
+
 // The import runs off the window's thread, so two may be asked for at once: the second sees the
 // first's items as duplicates instead of adding them again with the same ids.
 TEST_F(MarkdownImportTest, TwoImportsOfOneArchiveAtOnceAddItOnce) {
