@@ -158,6 +158,20 @@ TEST(ReadArchiveFiles, LimitsCountEveryEntryButOnlyKeptSizes) {
   EXPECT_EQ(big.error(), libzip_text(ZIP_ER_INCONS));
 }
 
+// The program's own export of 100,000 items with two 70 KiB pictures each, 13 GiB in all (its
+// pictures a sparse file's holes): past 4 GiB, and admitted, since it inflates no more than its
+// size. Reading it through takes several seconds: run it with --gtest_also_run_disabled_tests.
+TEST(ReadArchiveFiles, DISABLED_AdmitsTheExportOfAHundredThousandItemsWithPictures) {
+  const fs::path zip = hostile_archive("export_100k_sparse.zip");
+  auto files = read_archive_files(zip);
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_EQ(files->size(), 300'002u);
+  std::uint64_t total = 0;
+  for (const auto& [path, file] : files->files()) total += file.size;
+  EXPECT_GT(total, kFreelyInflatedBytes * 3);
+  fs::remove(zip);
+}
+
 TEST(ReadArchiveFiles, SkipsLinks) {
   auto files = read_archive_files(hostile_archive("symlink.zip"));
   ASSERT_TRUE(files) << files.error();
