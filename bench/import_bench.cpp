@@ -97,15 +97,13 @@ const fs::path& archive(const std::string& shape, int count) {
   return made.emplace(key, ok ? zip : fs::path()).first->second;
 }
 
-// A memory figure of /proc/self/status in MiB: "VmRSS:" now, "VmHWM:" the peak since the last
-// reset (writing 5 to /proc/self/clear_refs).
-double status_mib(std::string_view key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024.0;
-  }
-  return 0;
+// An empty library in the scratch folder, its folder made afresh.
+LibraryData empty_library(const fs::path& library) {
+  fs::remove_all(library);
+  fs::create_directories(library / "media");
+  LibraryData data;
+  data.library_dir = library;
+  return data;
 }
 
 double peak_resident_mib() {
@@ -124,17 +122,13 @@ void import_archive(benchmark::State& state, const fs::path& zip) {
   std::uint64_t items_json = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove_all(library);
-    fs::create_directories(library / "media");
-    LibraryData data;
-    data.library_dir = library;
-    LibraryStore store(std::move(data));
-    const double before = status_mib("VmRSS:");
-    std::ofstream("/proc/self/clear_refs") << "5";
+    LibraryStore store(empty_library(library));
+    const double before = bench::status_mib("VmRSS:");
+    bench::reset_peak();
     state.ResumeTiming();
     auto imported = import_markdown(store, zip);
     state.PauseTiming();
-    rise = status_mib("VmHWM:") - before;
+    rise = bench::status_mib("VmHWM:") - before;
     if (imported) {
       summary = *imported;
       text_bytes = 0;
@@ -193,10 +187,7 @@ void BM_ReaderWaitDuringImport(benchmark::State& state) {
   int reads = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove_all(library);
-    fs::create_directories(library / "media");
-    LibraryData data;
-    data.library_dir = library;
+    LibraryData data = empty_library(library);
     data.items = bench::synthetic_items(static_cast<int>(state.range(0)));
     LibraryStore store(std::move(data));
     std::atomic<bool> done = false;

@@ -1,7 +1,6 @@
 #include "export/archive_files.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "common/percent_decoding.h"
@@ -134,10 +133,11 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
     }
     kept.emplace_back(std::move(*path), std::move(file));
   }
-  std::set<std::string_view> paths;
-  for (const auto& [path, file] : kept) paths.insert(path);
+  // Whether the archive holds more than one file is all that counts of their number.
+  const bool several = std::any_of(kept.begin(), kept.end(),
+                                   [&](const auto& entry) { return entry.first != kept[0].first; });
   for (const auto& [path, file] : kept) {
-    if (file.note && file.size > kMaxNoteBytes && !may_be_catalog(path, paths.size())) {
+    if (file.note && file.size > kMaxNoteBytes && !may_be_catalog(path, several ? 2 : 1)) {
       return fail(std::string(kNoteTooLarge));
     }
   }
