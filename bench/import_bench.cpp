@@ -23,9 +23,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_files.h"
@@ -132,7 +132,8 @@ void import_archive(benchmark::State& state, const fs::path& zip) {
     if (imported) {
       summary = *imported;
       text_bytes = 0;
-      for (const Item& item : store.lock()->items) text_bytes += item.title.size() + item.text.size();
+      for (const Item& item : store.lock()->items)
+        text_bytes += item.title.size() + item.text.size();
       items_json = fs::exists(library / "items.json") ? fs::file_size(library / "items.json") : 0;
     } else {
       refused = imported.error();
@@ -153,9 +154,8 @@ void import_archive(benchmark::State& state, const fs::path& zip) {
 
 // An archive of `count` notes of `mib` MiB of `piece` each, made once per run.
 fs::path bomb(int count, int mib, const std::string& piece) {
-  const fs::path zip = bench_root() / ("bomb-" + std::to_string(count) + "x" +
-                                       std::to_string(mib) + "-" + std::to_string(piece.size()) +
-                                       ".zip");
+  const fs::path zip = bench_root() / ("bomb-" + std::to_string(count) + "x" + std::to_string(mib) +
+                                       "-" + std::to_string(piece.size()) + ".zip");
   if (fs::exists(zip)) return zip;
   const bool ok = bench::run_tool({"python3", "-c", std::string(kMakeBomb), zip.string(),
                                    std::to_string(count), std::to_string(mib), piece});

@@ -24,8 +24,8 @@ bool escapes_archive(std::string_view name) {
 
 }  // namespace
 
-bool may_be_catalog(std::string_view path, std::size_t file_count) {
-  if (path.find('/') != std::string_view::npos || file_count < 2) return false;
+bool may_be_catalog(std::string_view path) {
+  if (path.find('/') != std::string_view::npos) return false;
   const std::string ext = image_extension(path);
   return ext == "md" || ext == "markdown";
 }
@@ -105,8 +105,7 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
   const std::uint64_t count = reader->entry_count();
   if (count > kMaxArchiveEntries) return fail(std::string("压缩包内文件过多"));
   const std::uint64_t inflation_limit = std::min(
-      kMaxArchiveBytes,
-      std::max(kFreelyInflatedBytes, kMaxArchiveInflation * reader->file_size()));
+      kMaxArchiveBytes, std::max(kFreelyInflatedBytes, kMaxArchiveInflation * reader->file_size()));
 
   // First the kept entries and their declared sizes, from the central directory alone: an archive
   // that declares too much is refused before any entry is inflated.
@@ -128,19 +127,22 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
     if (file.size > inflation_limit - total) return fail(std::string(kArchiveTooLarge));
     total += file.size;
     if (note) {
+      // A large Markdown file at the top is let through here if the archive holds others.
+      if (file.size > kMaxNoteBytes && !may_be_catalog(*path)) {
+        return fail(std::string(kNoteTooLarge));
+      }
       notes += file.size;
       if (notes > kMaxNotesBytes) return fail(std::string(kNotesTooLarge));
     }
     kept.emplace_back(std::move(*path), std::move(file));
   }
-  // Whether the archive holds more than one file is all that counts of their number.
-  const bool several = std::any_of(kept.begin(), kept.end(),
-                                   [&](const auto& entry) { return entry.first != kept[0].first; });
-  for (const auto& [path, file] : kept) {
-    if (file.note && file.size > kMaxNoteBytes && !may_be_catalog(path, several ? 2 : 1)) {
-      return fail(std::string(kNoteTooLarge));
-    }
-  }
+  // A Markdown file at the top can be a catalog only beside other files.
+  const bool alone = std::all_of(kept.begin(), kept.end(),
+                                 [&](const auto& entry) { return entry.first == kept[0].first; });
+  const bool large = std::any_of(kept.begin(), kept.end(), [](const auto& entry) {
+    return entry.second.note && entry.second.size > kMaxNoteBytes;
+  });
+  if (alone && large) return fail(std::string(kNoteTooLarge));
 
   // Then every kept entry read through, none past its declared size, with its checksum checked.
   ArchiveFiles::Map files;

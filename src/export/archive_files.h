@@ -91,10 +91,11 @@ class ArchiveFiles {
   std::vector<std::string_view> images_;  // keys of files_
 };
 
-// Whether a file over kMaxNoteBytes may still be in the archive: a Markdown file at the top of an
-// archive of more than one file, which the import passes over unless the export wrote it as a
-// note (the catalog is such a file). One that is taken is refused when it is read.
-bool may_be_catalog(std::string_view path, std::size_t file_count);
+// Whether a note file over kMaxNoteBytes may still be in the archive: a Markdown file at the top,
+// which the import passes over when the archive holds other files, unless the export wrote it as a
+// note (the catalog is such a file). One that alone makes up its archive is refused; one that is
+// taken is refused when it is read.
+bool may_be_catalog(std::string_view path);
 
 // The path an entry name is kept under ("\" as "/"), or none when the entry is left out: a
 // directory, an absolute or drive-prefixed name, "__MACOSX/", or any segment beginning with ".".
@@ -104,10 +105,10 @@ std::optional<std::string> archive_entry_path(std::string_view name);
 // size. Failures, each before any entry is read when it is the declared sizes that fail:
 // "无法打开文件：{cause}", "不是有效的 zip 压缩包", "压缩包内文件过多" (over kMaxArchiveEntries
 // entries), "压缩包解压后过大" (kept entries declaring over kMaxArchiveBytes in all, or inflating
-// past kFreelyInflatedBytes and kMaxArchiveInflation times the archive's size), "压缩包内有笔记过大"
-// (a note over kMaxNoteBytes), "压缩包内的笔记合计过大" (notes over kMaxNotesBytes in all), and
-// libzip's text for an entry that cannot be opened or read (bad data, checksum, a size other than
-// declared).
+// past kFreelyInflatedBytes and kMaxArchiveInflation times the archive's size),
+// "压缩包内有笔记过大" (a note over kMaxNoteBytes), "压缩包内的笔记合计过大" (notes over
+// kMaxNotesBytes in all), and libzip's text for an entry that cannot be opened or read (bad data,
+// checksum, a size other than declared).
 Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path);
 
 }  // namespace tessary

@@ -124,7 +124,8 @@ TEST(ReadArchiveFiles, NotesPastTheHeldBoundAreReadAgainWhenUsed) {
   const std::size_t held = kHeldNoteBytes / kMaxNoteBytes;
   ZipEntries entries;
   std::vector<std::string> texts;
-  for (std::size_t i = 0; i < held; ++i) texts.emplace_back(kMaxNoteBytes, static_cast<char>('a' + i));
+  for (std::size_t i = 0; i < held; ++i)
+    texts.emplace_back(kMaxNoteBytes, static_cast<char>('a' + i));
   texts.emplace_back("past the bound");
   texts.emplace_back(kMaxNoteBytes, 'z');
   for (std::size_t i = 0; i < texts.size(); ++i) {

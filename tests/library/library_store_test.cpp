@@ -121,16 +121,15 @@ struct HeldSave : ::testing::Test {
   std::future<Result<void>> set_title(std::size_t index, std::string title) {
     return std::async(std::launch::async, [this, index, title = std::move(title)] {
       return store->change([&](LibraryData& library) -> Result<LibraryChange> {
-        return items_change(
-            [index, before = std::exchange(library.items[index].title, title)](LibraryData& l) {
-              l.items[index].title = before;
-            });
+        return items_change([index, before = std::exchange(library.items[index].title, title)](
+                                LibraryData& l) { l.items[index].title = before; });
       });
     });
   }
   // The title of item `index` as a reader sees it, read as `random_item` reads the library.
   std::future<std::string> read_title(std::size_t index) {
-    return std::async(std::launch::async, [this, index] { return store->lock()->items[index].title; });
+    return std::async(std::launch::async,
+                      [this, index] { return store->lock()->items[index].title; });
   }
   std::vector<std::string> saved_titles() {
     std::vector<std::string> titles;
