@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,6 +41,20 @@ inline bool run_tool(std::vector<std::string> args, const std::filesystem::path&
                    ::waitpid(pid, &status, 0) == pid && status == 0;
   posix_spawn_file_actions_destroy(&actions);
   return ran;
+}
+
+// A memory figure of /proc/self/status in MiB: "VmRSS:" now, "VmHWM:" the peak since the last
+// reset_peak() (a best-effort reset).
+inline double status_mib(std::string_view key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024.0;
+  }
+  return 0;
+}
+inline void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Runs the registered benchmarks, then removes the scratch folder.

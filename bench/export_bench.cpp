@@ -105,20 +105,6 @@ void BM_ExportMarkdown(benchmark::State& state) {
   fs::remove(dest);
 }
 
-// A memory figure of /proc/self/status in MiB: "VmRSS:" now, "VmHWM:" the peak since the last
-// reset_peak() (a best-effort reset).
-double status_mib(std::string_view key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024.0;
-  }
-  return 0;
-}
-void reset_peak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void BM_ExportThenImport(benchmark::State& state) {
   const Fixture& f = fixture(static_cast<int>(state.range(0)));
   const fs::path dest = bench_root() / "roundtrip.zip";
@@ -134,11 +120,11 @@ void BM_ExportThenImport(benchmark::State& state) {
     LibraryData empty;
     empty.library_dir = target;
     LibraryStore into(std::move(empty));
-    const double before = status_mib("VmRSS:");
-    reset_peak();
+    const double before = bench::status_mib("VmRSS:");
+    bench::reset_peak();
     auto read = import_markdown(into, dest);
     if (!read) return state.SkipWithError(read.error().c_str());
-    import_rise = status_mib("VmHWM:") - before;
+    import_rise = bench::status_mib("VmHWM:") - before;
     imported = *read;
     if (imported.imported != summary->itemCount || imported.images != summary->imageCount) {
       return state.SkipWithError("the import did not take back every item and picture");

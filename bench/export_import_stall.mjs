@@ -6,9 +6,16 @@
 // starts the export of the whole library; meanwhile the script asks WebDriver for the window's
 // rectangle again and again, which the program answers on its window thread: a request that waits
 // waits for that thread. Then a fresh, empty library imports the archive the same way. Figures: the
-// longest such wait while the command runs, the usual wait when idle, and the command's time.
+// longest such wait while the command runs, the usual wait when idle, the longest wait of
+// `get_settings` (a command that reads the library) asked by the page every 10 ms meanwhile, and
+// the command's time. NOTES=n imports n short notes of one archive each in a folder of its own in
+// place of the export's archive.
 //
-// Usage: DISPLAY=... TESSARY_BINARIES=old:new [ITEMS=10000] node bench/export_import_stall.mjs [rounds]
+// INTO=full imports into a library that already holds the ITEMS items.
+//
+// Usage: DISPLAY=... TESSARY_BINARIES=old:new [ITEMS=10000] [NOTES=20000] [INTO=full]
+//   node bench/export_import_stall.mjs [rounds]
+import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { copyFileSync, existsSync, mkdirSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -59,13 +66,22 @@ const start_script = `
   // The page's own first read of the list has ended before the measured command starts.
   await m.invoke("list_items");
   await new Promise((r) => setTimeout(r, 500));
-  const run = (window.__run = { start: null, end: null, reply: null });
+  const run = (window.__run = { start: null, end: null, reply: null, settings: [] });
   setTimeout(() => {
     run.start = performance.now();
     m.invoke(args[1], args[2]).then(
       (reply) => { run.end = performance.now(); run.reply = reply; },
       (error) => { run.end = performance.now(); run.reply = { error: String(error) }; },
     );
+    // Meanwhile the page reads the library as a click in the settings does, 10 ms apart.
+    (async () => {
+      while (run.end === null) {
+        const asked = performance.now();
+        await m.invoke("get_settings");
+        run.settings.push(performance.now() - asked);
+        await new Promise((r) => setTimeout(r, 10));
+      }
+    })();
   }, 300);
   return true;`;
 
@@ -117,12 +133,28 @@ async function measure(home, command, args) {
       // When the longest wait began, after the command was started (roughly).
       longestAt: Math.round(busy.sentAt[busy.indexOf(longest)] - from),
       idle: median(idle),
+      settings: Math.max(0, ...run.settings),
       total: run.end - run.start,
       reply: run.reply,
     };
   } finally {
     await session.stop();
   }
+}
+
+// NOTES short notes, each in a folder of its own, made on first use.
+const notes = Number(process.env.NOTES ?? 0);
+function notesZip() {
+  const path = join(tmpdir(), `tessary-bench-notes-${notes}.zip`);
+  if (existsSync(path)) return path;
+  execFileSync("python3", [
+    "-c",
+    "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n" +
+      "  for n in range(int(sys.argv[2])): z.writestr('notes/%05d/index.md' % n, '# 第%d篇笔记\\n\\n今天天气很好。\\n' % n)\n",
+    path,
+    String(notes),
+  ]);
+  return path;
 }
 
 const settings = { petEnabled: false, trayEnabled: false, hotkeyEnabled: false, clipboardMode: "off" };
@@ -136,7 +168,8 @@ async function round(binary) {
   const zip = join(exporter.home, "export.zip");
   const exported = await measure(exporter, "export_markdown", { dest: zip, favoritesOnly: false });
   const importer = makeHome({ settings });
-  const imported = await measure(importer, "import_markdown", { path: zip });
+  if (process.env.INTO === "full") copyFileSync(join(source, "items.json"), join(importer.library, "items.json"));
+  const imported = await measure(importer, "import_markdown", { path: notes ? notesZip() : zip });
   rmSync(exporter.home, { recursive: true, force: true });
   rmSync(importer.home, { recursive: true, force: true });
   return { exported, imported };
@@ -155,7 +188,8 @@ for (const [n, binary] of binaries.entries()) {
     const f = (key) => `${median(rs.map((r) => r[key])).toFixed(0)} ms`;
     console.log(
       `  ${binary}: ${which === "exported" ? "export_markdown" : "import_markdown"}: window thread's ` +
-        `longest wait ${f("longest")} (idle ${f("idle")}), command ${f("total")}; ` +
+        `longest wait ${f("longest")} (idle ${f("idle")}), get_settings' longest wait ${f("settings")}, ` +
+        `command ${f("total")}; ` +
         `reply ${JSON.stringify(rs[0].reply)}`,
     );
   }

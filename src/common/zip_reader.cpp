@@ -26,6 +26,7 @@ using OpenEntry = std::unique_ptr<zip_file_t, FileCloser>;
 struct ZipReader::Archive {
   zip_t* zip = nullptr;
   std::uint64_t entries = 0;
+  std::uint64_t file_size = 0;
   ~Archive() {
     if (zip) zip_discard(zip);
   }
@@ -64,6 +65,7 @@ Result<ZipReader> ZipReader::open(const std::filesystem::path& path) {
   }
   auto archive = std::make_unique<Archive>();
   archive->zip = zip;
+  archive->file_size = static_cast<std::uint64_t>(st.st_size);
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count < 0) return fail(std::string(kNotZip));
   archive->entries = static_cast<std::uint64_t>(count);
@@ -72,6 +74,10 @@ Result<ZipReader> ZipReader::open(const std::filesystem::path& path) {
 
 std::uint64_t ZipReader::entry_count() const {
   return archive_->entries;
+}
+
+std::uint64_t ZipReader::file_size() const {
+  return archive_->file_size;
 }
 
 Result<ZipEntryInfo> ZipReader::entry(std::uint64_t index) const {

@@ -32,6 +32,8 @@ class ZipReader {
   ~ZipReader();
 
   std::uint64_t entry_count() const;
+  // The archive file's own size in bytes, as it was when opened.
+  std::uint64_t file_size() const;
 
   // The entry's name, declared size and mode; libzip's text on failure.
   Result<ZipEntryInfo> entry(std::uint64_t index) const;

@@ -1,7 +1,11 @@
 #include "export/archive_files.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "common/percent_decoding.h"
 #include "export/file_kind.h"
+#include "export/note_text.h"
 #include "platform/file_system.h"
 
 namespace tessary {
@@ -20,6 +24,12 @@ bool escapes_archive(std::string_view name) {
 
 }  // namespace
 
+bool may_be_catalog(std::string_view path) {
+  if (path.find('/') != std::string_view::npos) return false;
+  const std::string ext = image_extension(path);
+  return ext == "md" || ext == "markdown";
+}
+
 ArchiveFiles::ArchiveFiles(std::shared_ptr<const ZipReader> reader, Map files)
     : reader_(std::move(reader)), files_(std::move(files)) {
   for (const auto& [path, file] : files_) {
@@ -32,13 +42,16 @@ const ArchiveFile* ArchiveFiles::find(std::string_view path) const {
   return found == files_.end() ? nullptr : &found->second;
 }
 
-Result<std::string_view> ArchiveFiles::note_text(const ArchiveFile& file,
-                                                 std::string& storage) const {
-  if (file.content) return std::string_view(*file.content);
-  auto read = reader_->read_all(file.index, file.size);
-  if (!read) return fail(std::move(read.error()));
-  storage = std::move(*read);
-  return std::string_view(storage);
+Result<std::string> ArchiveFiles::take_note_text(std::string_view path) {
+  const auto found = files_.find(path);
+  if (found == files_.end()) return fail(std::string("压缩包里没有这个文件"));
+  ArchiveFile& file = found->second;
+  if (file.content) {
+    std::string text = std::move(*file.content);
+    file.content.reset();
+    return text;
+  }
+  return reader_->read_all(file.index, file.size);
 }
 
 Result<void> ArchiveFiles::copy_to(std::string_view path,
@@ -91,11 +104,14 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
   auto reader = std::make_shared<const ZipReader>(std::move(*opened));
   const std::uint64_t count = reader->entry_count();
   if (count > kMaxArchiveEntries) return fail(std::string("压缩包内文件过多"));
+  const std::uint64_t inflation_limit = std::min(
+      kMaxArchiveBytes, std::max(kFreelyInflatedBytes, kMaxArchiveInflation * reader->file_size()));
 
-  ArchiveFiles::Map files;
+  // First the kept entries and their declared sizes, from the central directory alone: an archive
+  // that declares too much is refused before any entry is inflated.
+  std::vector<std::pair<std::string, ArchiveFile>> kept;
   std::uint64_t total = 0;
-  std::uint64_t held = 0;
-  const auto check_only = [](std::string_view) { return true; };
+  std::uint64_t notes = 0;
   for (std::uint64_t index = 0; index < count; ++index) {
     if (auto openable = reader->check_openable(index); !openable) {
       return fail(std::move(openable.error()));
@@ -105,25 +121,47 @@ Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path) {
     if (info->is_symlink()) continue;
     std::optional<std::string> path = archive_entry_path(info->name);
     if (!path) continue;
-    total += info->declared_size;
-    ArchiveFile file{
-        .index = index, .size = info->declared_size, .note = has_note_extension(*path)};
-    if (total > kMaxArchiveBytes || (file.note && file.size > kMaxNoteBytes)) {
-      return fail(std::string("压缩包解压后过大"));
+    // The export's manifest is never taken as a note, so it is not read as one.
+    const bool note = has_note_extension(*path) && *path != kManifestPath;
+    ArchiveFile file{.index = index, .size = info->declared_size, .note = note};
+    if (file.size > inflation_limit - total) return fail(std::string(kArchiveTooLarge));
+    total += file.size;
+    if (note) {
+      // A large Markdown file at the top is let through here if the archive holds others.
+      if (file.size > kMaxNoteBytes && !may_be_catalog(*path)) {
+        return fail(std::string(kNoteTooLarge));
+      }
+      notes += file.size;
+      if (notes > kMaxNotesBytes) return fail(std::string(kNotesTooLarge));
     }
+    kept.emplace_back(std::move(*path), std::move(file));
+  }
+  // A Markdown file at the top can be a catalog only beside other files.
+  const bool alone = std::all_of(kept.begin(), kept.end(),
+                                 [&](const auto& entry) { return entry.first == kept[0].first; });
+  const bool large = std::any_of(kept.begin(), kept.end(), [](const auto& entry) {
+    return entry.second.note && entry.second.size > kMaxNoteBytes;
+  });
+  if (alone && large) return fail(std::string(kNoteTooLarge));
+
+  // Then every kept entry read through, none past its declared size, with its checksum checked.
+  ArchiveFiles::Map files;
+  std::uint64_t held = 0;
+  const auto check_only = [](std::string_view) { return true; };
+  for (auto& [path, file] : kept) {
     // A later entry of the same path replaces this one: what it held no longer counts.
-    if (auto earlier = files.find(*path); earlier != files.end() && earlier->second.content) {
+    if (auto earlier = files.find(path); earlier != files.end() && earlier->second.content) {
       held -= earlier->second.size;
     }
     if (file.note && held + file.size <= kHeldNoteBytes) {
-      auto content = reader->read_all(index, file.size);
+      auto content = reader->read_all(file.index, file.size);
       if (!content) return fail(std::move(content.error()));
       file.content = std::move(*content);
       held += file.size;
-    } else if (auto checked = reader->read(index, file.size, check_only); !checked) {
+    } else if (auto checked = reader->read(file.index, file.size, check_only); !checked) {
       return fail(std::move(checked.error()));
     }
-    files.insert_or_assign(std::move(*path), std::move(file));
+    files.insert_or_assign(std::move(path), std::move(file));
   }
   return ArchiveFiles(std::move(reader), std::move(files));
 }

@@ -24,19 +24,37 @@ namespace tessary {
 // for by its central-directory record in the file, so the count bounds no bomb: the byte limits
 // below do.
 inline constexpr std::uint64_t kMaxArchiveEntries = 500'000;
-inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{4} << 30;
-// The largest note file taken. The export writes a note from an item's title and text, which the
-// archive task takes from a page of at most 32 MiB; twice that leaves room for notes written
-// elsewhere while a note that inflates to gigabytes is refused before it is read.
-inline constexpr std::uint64_t kMaxNoteBytes = std::uint64_t{64} << 20;
+// What the kept entries may hold in all: an export of 100,000 items with pictures of several MiB
+// each. Pictures are copied to disk, never held in memory.
+inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{1} << 40;
+// Up to this the kept entries may inflate as much as they like; past it, to no more than
+// kMaxArchiveInflation times the archive's own size. An export stores its pictures as they are
+// and its notes deflated, so it holds little more than its size, while a few megabytes that
+// inflate to terabytes are refused before anything is read.
+inline constexpr std::uint64_t kFreelyInflatedBytes = std::uint64_t{4} << 30;
+inline constexpr std::uint64_t kMaxArchiveInflation = 8;
+// The largest note file taken: a post's note is a few kilobytes and a long article a few hundred.
+// An export's catalog (13 MiB for 100,000 items), which can only be a file at the top of an
+// archive of several files, is passed over unless it turns out to be a note the import takes.
+inline constexpr std::uint64_t kMaxNoteBytes = std::uint64_t{8} << 20;
+// What all the note files of one archive may hold together: the notes and catalog of an export of
+// 100,000 items come to 89 MiB. Every note becomes an item's text, held in memory and written to
+// items.json.
+inline constexpr std::uint64_t kMaxNotesBytes = std::uint64_t{256} << 20;
+// The export's manifest at the top of the archive (33 MiB for 100,000 items): read as no note.
+inline constexpr std::string_view kManifestPath = "manifest.json";
 // Note texts kept in memory from the check to their use, in all; later ones are read again from
 // the archive when they are used.
 inline constexpr std::uint64_t kHeldNoteBytes = std::uint64_t{64} << 20;
 
+inline constexpr std::string_view kArchiveTooLarge = "压缩包解压后过大";
+inline constexpr std::string_view kNoteTooLarge = "压缩包内有笔记过大";
+inline constexpr std::string_view kNotesTooLarge = "压缩包内的笔记合计过大";
+
 struct ArchiveFile {
   std::uint64_t index = 0;             // the entry in the archive
   std::uint64_t size = 0;              // declared and checked uncompressed size
-  bool note = false;                   // has a note extension
+  bool note = false;                   // has a note extension and is not the top manifest.json
   std::optional<std::string> content;  // a note's text, while the held notes are within bounds
 };
 
@@ -60,9 +78,9 @@ class ArchiveFiles {
   // one run of it.
   std::span<const std::string_view> image_paths() const { return images_; }
 
-  // The bytes of a note file: its held text, or read again into `storage`. Libzip's text when the
-  // archive can no longer be read.
-  Result<std::string_view> note_text(const ArchiveFile& file, std::string& storage) const;
+  // The bytes of the note file at `path`: its held text, handed over (the file holds it no longer),
+  // or read again from the archive. Libzip's text when the archive can no longer be read.
+  Result<std::string> take_note_text(std::string_view path);
 
   // Writes the file's bytes to `target`, creating it or replacing its content.
   Result<void> copy_to(std::string_view path, const std::filesystem::path& target) const;
@@ -73,15 +91,24 @@ class ArchiveFiles {
   std::vector<std::string_view> images_;  // keys of files_
 };
 
+// Whether a note file over kMaxNoteBytes may still be in the archive: a Markdown file at the top,
+// which the import passes over when the archive holds other files, unless the export wrote it as a
+// note (the catalog is such a file). One that alone makes up its archive is refused; one that is
+// taken is refused when it is read.
+bool may_be_catalog(std::string_view path);
+
 // The path an entry name is kept under ("\" as "/"), or none when the entry is left out: a
 // directory, an absolute or drive-prefixed name, "__MACOSX/", or any segment beginning with ".".
 std::optional<std::string> archive_entry_path(std::string_view name);
 
-// Reads and checks the archive, every kept entry read through once. Failures:
+// Reads and checks the archive, every kept entry read through once and no entry past its declared
+// size. Failures, each before any entry is read when it is the declared sizes that fail:
 // "无法打开文件：{cause}", "不是有效的 zip 压缩包", "压缩包内文件过多" (over kMaxArchiveEntries
-// entries), "压缩包解压后过大" (kept entries declaring over 4 GiB, or a note over kMaxNoteBytes),
-// and libzip's text for an entry that cannot be opened or read (bad data, checksum, a size other
-// than declared).
+// entries), "压缩包解压后过大" (kept entries declaring over kMaxArchiveBytes in all, or inflating
+// past kFreelyInflatedBytes and kMaxArchiveInflation times the archive's size),
+// "压缩包内有笔记过大" (a note over kMaxNoteBytes), "压缩包内的笔记合计过大" (notes over
+// kMaxNotesBytes in all), and libzip's text for an entry that cannot be opened or read (bad data,
+// checksum, a size other than declared).
 Result<ArchiveFiles> read_archive_files(const std::filesystem::path& zip_path);
 
 }  // namespace tessary

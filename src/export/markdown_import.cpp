@@ -30,14 +30,21 @@ std::string top_images_title(const std::filesystem::path& zip_path) {
 }
 
 // Removes the media folders written for items that never enter the library.
-void remove_media_folders(const std::filesystem::path& library_dir,
-                          const std::vector<Item>& items) {
-  for (const Item& item : items) {
-    if (auto folder = item_media_dir(library_dir, item.id)) {
+void remove_media_dirs(const std::filesystem::path& library_dir,
+                       const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    if (auto folder = item_media_dir(library_dir, id)) {
       std::error_code ignored;
       std::filesystem::remove_all(*folder, ignored);
     }
   }
+}
+
+void remove_media_folders(const std::filesystem::path& library_dir,
+                          const std::vector<Item>& items) {
+  std::vector<std::string> ids;
+  for (const Item& item : items) ids.push_back(item.id);
+  remove_media_dirs(library_dir, ids);
 }
 
 }  // namespace
@@ -53,22 +60,28 @@ Result<MarkdownImport> read_markdown_archive(const std::filesystem::path& zip_pa
 
   MarkdownImport out;
   std::set<std::string, std::less<>> used_images;
-  std::string storage;  // a note's text read again from the archive
   for (const auto& [path, file] : files->files()) {
     if (!file.note) continue;
-    auto content = files->note_text(file, storage);
+    // Each note's text is handed from the archive to the note and then to its item: one copy of
+    // it is in memory at a time.
+    auto content = files->take_note_text(path);
     if (!content) {
       // The archive changed since it was checked.
       remove_media_folders(library_dir, out.items);
       return fail(std::move(content.error()));
     }
-    std::optional<ImportedNote> note = parse_note_file(path, *content);
+    std::optional<ImportedNote> note = parse_note_file(path, std::move(*content));
     if (!note || !note_is_kept(*note, *files)) continue;
+    if (file.size > kMaxNoteBytes) {
+      // A large file at the top that was let through as a catalog, written as an exported note.
+      remove_media_folders(library_dir, out.items);
+      return fail(std::string(kNoteTooLarge));
+    }
     const std::string_view folder = parent_folder(path);
     const std::vector<std::string> images = note_images(*link_pattern, note->body, folder, *files);
     used_images.insert(images.begin(), images.end());
     std::string title = imported_note_title(*note);
-    std::string text = imported_note_text(*image_only_line, note->body, title);
+    std::string text = imported_note_text(*image_only_line, std::move(note->body), title);
     if (auto item = build_imported_item(*note, std::move(title), std::move(text), images, keys,
                                         library_dir, *files, out.summary)) {
       out.items.push_back(std::move(*item));
@@ -103,28 +116,33 @@ Result<ImportSummary> import_markdown(LibraryStore& store, const std::filesystem
   // items with one id sharing one media folder.
   static std::mutex one_at_a_time;
   const std::lock_guard<std::mutex> only_import(one_at_a_time);
-  ImportedKeys keys;
-  std::filesystem::path library_dir;
-  {
-    auto library = store.lock();
-    library_dir = library->library_dir;
-    for (const Item& item : library->items) {
+  // Taken holding the writers' lock alone, so that readers of the library go on meanwhile.
+  auto [keys, library_dir] = store.read_saved([](const LibraryData& library) {
+    ImportedKeys keys;
+    for (const Item& item : library.items) {
       keys.library_ids.insert(lower_case_text(item.id));
       if (!item.url.empty()) keys.urls.insert(item.url);
     }
-  }
+    return std::pair(std::move(keys), library.library_dir);
+  });
   auto read = read_markdown_archive(zip_path, library_dir, std::move(keys));
   if (!read) return fail(std::move(read.error()));
 
+  // The items move into the library under the lock, a moment's work; items.json is then written
+  // holding the writers' lock alone, readers answered meanwhile.
+  std::vector<std::string> ids;
+  ids.reserve(read->items.size());
+  for (const Item& item : read->items) ids.push_back(item.id);
   auto saved = store.change([&](LibraryData& library) -> Result<LibraryChange> {
     const std::size_t items_before = library.items.size();
     const std::size_t folders_before = library.collections.folders.size();
-    for (const Item& item : read->items) {
+    library.items.reserve(items_before + read->items.size());
+    for (Item& item : read->items) {
       std::vector<std::string>& folders = library.collections.folders;
       if (std::find(folders.begin(), folders.end(), item.collection) == folders.end()) {
         folders.push_back(item.collection);
       }
-      library.items.push_back(item);
+      library.items.push_back(std::move(item));
     }
     return LibraryChange{.items = true,
                          .collections = true,
@@ -137,7 +155,7 @@ Result<ImportSummary> import_markdown(LibraryStore& store, const std::filesystem
   });
   if (!saved) {
     // The items never entered the library: their media folders go too.
-    remove_media_folders(library_dir, read->items);
+    remove_media_dirs(library_dir, ids);
     return fail(std::move(saved.error()));
   }
   return read->summary;

@@ -16,33 +16,27 @@ std::optional<std::string> non_empty(const FrontMatter& fm, std::string_view key
   return found->second;
 }
 
-// The text with "\r\n" and lone "\r" as "\n".
-std::string unify_line_ends(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Turns "\r\n" and lone "\r" into "\n", in place.
+void unify_line_ends(std::string& text) {
+  if (text.find('\r') == std::string::npos) return;
+  std::size_t out = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
-      out.push_back('\n');
+      text[out++] = '\n';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      out.push_back(text[i]);
+      text[out++] = text[i];
     }
   }
-  return out;
+  text.resize(out);
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(at));
-      return lines;
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
+// The line starting at `at` (up to its "\n" or the end) and where the next one starts (npos after
+// the last line).
+std::pair<std::string_view, std::size_t> line_at(std::string_view text, std::size_t at) {
+  const std::size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) return {text.substr(at), std::string_view::npos};
+  return {text.substr(at, end - at), end + 1};
 }
 
 bool read_number(std::string_view& text, std::size_t min_digits, std::size_t max_digits,
@@ -79,34 +73,39 @@ std::optional<Timestamp> parse_note_date(std::string_view text) {
   return parse_calendar_date(text);
 }
 
-std::optional<ImportedNote> parse_note_file(std::string_view path, std::string_view content) {
+std::optional<ImportedNote> parse_note_file(std::string_view path, std::string content) {
   if (!has_note_extension(path) || !is_valid_utf8(content)) return std::nullopt;
   const std::string ext = image_extension(path);
-  const std::string text =
-      unify_line_ends(ext == "html" || ext == "htm" ? html_text(content) : content);
-  const std::vector<std::string_view> lines = split_lines(text);
+  std::string text = ext == "html" || ext == "htm" ? html_text(content) : std::move(content);
+  unify_line_ends(text);
 
   ImportedNote note;
   note.path = std::string(path);
-  std::size_t close = 0;
-  if (lines.size() >= 2 && trim_unicode(lines[0]) == "---") {
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      if (trim_unicode(lines[i]) == "---") {
-        close = i;
+  // The front matter: from a first line "---" to the next line "---", both trimmed. The lines
+  // between are looked at where they are; the body is what follows, moved to the front of the text.
+  std::vector<std::string_view> front_lines;
+  std::optional<std::size_t> body_at;
+  if (const auto [first, next] = line_at(text, 0);
+      next != std::string_view::npos && trim_unicode(first) == "---") {
+    for (std::size_t at = next; at != std::string_view::npos;) {
+      const auto [line, after] = line_at(text, at);
+      if (trim_unicode(line) == "---") {
+        body_at = after == std::string_view::npos ? text.size() : after;
         break;
       }
+      // Blank lines say nothing to the front matter's reader.
+      if (!trim_unicode(line).empty()) front_lines.push_back(line);
+      at = after;
     }
   }
-  if (close == 0) {
-    note.body = text;
+  if (!body_at) {
+    note.body = std::move(text);
     return note;
   }
-  const FrontMatter fm =
-      parse_front_matter(std::vector<std::string_view>(lines.begin() + 1, lines.begin() + close));
-  for (std::size_t i = close + 1; i < lines.size(); ++i) {
-    if (i > close + 1) note.body.push_back('\n');
-    note.body.append(lines[i]);
-  }
+  const FrontMatter fm = parse_front_matter(front_lines);
+  front_lines = {};
+  text.erase(0, *body_at);
+  note.body = std::move(text);
   note.id = non_empty(fm, "id");
   if (const auto title = fm.scalars.find("title"); title != fm.scalars.end()) {
     note.title = title->second;
@@ -131,7 +130,7 @@ std::optional<ImportedNote> parse_note_file(std::string_view path, std::string_v
 
 bool note_is_kept(const ImportedNote& note, const ArchiveFiles& files) {
   if (note.is_catalog) return false;
-  if (note.path == "manifest.json") return false;
+  if (note.path == kManifestPath) return false;
   const std::string name = lower_case_text(file_name(note.path));
   if (name.starts_with("readme.") && !note.has_format) return false;
   if (note.path.find('/') == std::string::npos && !note.has_format) {

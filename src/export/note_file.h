@@ -34,7 +34,7 @@ struct ImportedNote {
 std::optional<Timestamp> parse_note_date(std::string_view text);
 
 // The note in the file, or none when the file has no note extension or is not valid UTF-8.
-std::optional<ImportedNote> parse_note_file(std::string_view path, std::string_view content);
+std::optional<ImportedNote> parse_note_file(std::string_view path, std::string content);
 
 // False for the notes the import passes over: the export's catalog, its top-level manifest.json,
 // readme files and loose top-level Markdown files beside other files (unless written by the

@@ -48,14 +48,24 @@ std::string imported_note_title(const ImportedNote& note) {
   return std::string(stem);
 }
 
-std::string imported_note_text(const Regex& image_only_line, std::string_view body,
+std::string imported_note_text(const Regex& image_only_line, std::string body,
                                std::string_view title) {
-  const std::optional<std::string> without_images = image_only_line.replace_all(body, "");
-  std::string_view text = without_images ? std::string_view(*without_images) : body;
+  if (image_only_line.find(body)) {
+    if (std::optional<std::string> without_images = image_only_line.replace_all(body, "")) {
+      body = std::move(*without_images);
+    }
+  }
+  std::string_view text = body;
   while (std::size_t n = space_length_at(text, 0)) text.remove_prefix(n);
   const std::string heading = "# " + std::string(title);
   if (text.starts_with(heading)) text.remove_prefix(heading.size());
-  return std::string(trim_unicode(text));
+  text = trim_unicode(text);
+  // The kept part moved to the front of the body's own storage.
+  const std::size_t from = static_cast<std::size_t>(text.data() - body.data());
+  const std::size_t length = text.size();
+  body.erase(0, from);
+  body.resize(length);
+  return body;
 }
 
 }  // namespace tessary

@@ -18,8 +18,9 @@ inline constexpr std::string_view kImageOnlyLinePattern =
 // giving the name of the note's folder).
 std::string imported_note_title(const ImportedNote& note);
 
-// The body without its image-only lines and without a leading "# {title}", trimmed.
-std::string imported_note_text(const Regex& image_only_line, std::string_view body,
+// The body without its image-only lines and without a leading "# {title}", trimmed. The body's
+// own storage becomes the text: a body without image-only lines is never copied.
+std::string imported_note_text(const Regex& image_only_line, std::string body,
                                std::string_view title);
 
 }  // namespace tessary

@@ -65,16 +65,28 @@ test("a file that is not there fails with the open error", async () => {
   assert.equal(existsSync(join(home.library, "media", "missing")), false);
 });
 
-test("a note that inflates past the largest note is refused before it is read", async () => {
-  // 64 MiB and one byte of a note, deflated to a few KiB.
-  const big = join(home.home, "big-note.zip");
-  execFileSync("python3", [
-    "-c",
-    "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n  z.writestr('big/index.md', '# Big\\n' + ' ' * ((64 << 20) - 5))\n  z.writestr('big/a.png', 'PNG')\n",
-    big,
-  ]);
-  const r = await session.invoke("import_markdown", { path: big });
-  assert.deepEqual(r, { ok: false, error: "压缩包解压后过大" });
-  const items = JSON.parse(readFileSync(join(home.library, "items.json"), "utf8"));
-  assert.equal(items.some((i) => i.title === "Big"), false);
+test("note bombs are refused before they are read, the library untouched", async () => {
+  // A note of 8 MiB and one byte, and 40 notes of 7 MiB of "word " (280 MiB in all), each deflated
+  // to a few KiB.
+  const make = (name, count, size) => {
+    const path = join(home.home, name);
+    execFileSync("python3", [
+      "-c",
+      "import sys, zipfile\ncount, size = int(sys.argv[2]), int(sys.argv[3])\ntext = ('word ' * (size // 5 + 1))[:size]\nwith zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n  for n in range(count): z.writestr('big%d/index.md' % n, text)\n  z.writestr('big0/a.png', 'PNG')\n",
+      path,
+      String(count),
+      String(size),
+    ]);
+    return path;
+  };
+  const items = readFileSync(join(home.library, "items.json"), "utf8");
+  const cases = [
+    [make("big-note.zip", 1, (8 << 20) + 1), "压缩包内有笔记过大"],
+    [make("split-bomb.zip", 40, 7 << 20), "压缩包内的笔记合计过大"],
+  ];
+  for (const [path, error] of cases) {
+    const r = await session.invoke("import_markdown", { path });
+    assert.deepEqual(r, { ok: false, error });
+    assert.equal(readFileSync(join(home.library, "items.json"), "utf8"), items);
+  }
 });

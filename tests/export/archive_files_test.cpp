@@ -2,6 +2,7 @@
 // hostile archives that must fail before anything is used.
 #include "export/archive_files.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -67,7 +68,9 @@ TEST(ReadArchiveFiles, FailsOnHostileArchives) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"too_many.zip", "压缩包内文件过多"},
       {"too_big.zip", "压缩包解压后过大"},
-      {"big_note.zip", "压缩包解压后过大"},
+      {"big_note.zip", "压缩包内有笔记过大"},
+      {"word_notes_16x9.zip", "压缩包内有笔记过大"},
+      {"word_notes_40x7.zip", "压缩包内的笔记合计过大"},
       {"bad_crc.zip", libzip_text(ZIP_ER_CRC)},
       // Unknown methods fail even on an entry that would be skipped.
       {"method97.zip", libzip_text(ZIP_ER_COMPNOTSUPP)},
@@ -95,16 +98,20 @@ TEST(ReadArchiveFiles, ReadsABombNoFurtherThanItsDeclaredSize) {
   EXPECT_LT(peak_resident_kib() - before, 16 * 1024);
 }
 
-TEST(ReadArchiveFiles, RefusesANoteLargerThanAnyNoteBeforeReadingIt) {
-  // A note declaring 64 MiB and one byte, and inflating to that.
-  const fs::path big = hostile_archive("big_note.zip");
+TEST(ReadArchiveFiles, RefusesNotesPastTheirCapsBeforeReadingAny) {
+  // A note declaring 8 MiB and one byte; 40 notes of 7 MiB, 280 MiB in all. Each inflates to
+  // what it declares.
+  make_hostile_archives({"big_note.zip", "word_notes_40x7.zip"});
   const long before = peak_resident_kib();
-  auto files = read_archive_files(big);
-  ASSERT_FALSE(files);
-  EXPECT_EQ(files.error(), "压缩包解压后过大");
-  EXPECT_LT(peak_resident_kib() - before, 16 * 1024);
+  auto big = read_archive_files(hostile_archive("big_note.zip"));
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error(), kNoteTooLarge);
+  auto many = read_archive_files(hostile_archive("word_notes_40x7.zip"));
+  ASSERT_FALSE(many);
+  EXPECT_EQ(many.error(), kNotesTooLarge);
+  EXPECT_LT(peak_resident_kib() - before, 4 * 1024);
 
-  // A note of exactly 64 MiB is taken; a larger picture is no note.
+  // A note of exactly 8 MiB is taken; a larger picture is no note.
   auto at_limit = read_archive_files(hostile_archive("note_at_limit.zip"));
   ASSERT_TRUE(at_limit) << at_limit.error();
   EXPECT_EQ(paths(*at_limit), (std::vector<std::string>{"a/b.jpg", "a/index.md"}));
@@ -113,22 +120,32 @@ TEST(ReadArchiveFiles, RefusesANoteLargerThanAnyNoteBeforeReadingIt) {
 
 TEST(ReadArchiveFiles, NotesPastTheHeldBoundAreReadAgainWhenUsed) {
   TempDir temp("tessary-archive-files");
-  const std::string first(kHeldNoteBytes / 2 + 1, 'a');
-  const std::string second(kHeldNoteBytes / 2 + 1, 'b');
-  write_zip(temp / "a.zip", {{"1.md", first}, {"2.md", second}, {"3.md", "small"}});
+  // Notes at the largest size fill the held bound; the ones after them are read again.
+  const std::size_t held = kHeldNoteBytes / kMaxNoteBytes;
+  ZipEntries entries;
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < held; ++i)
+    texts.emplace_back(kMaxNoteBytes, static_cast<char>('a' + i));
+  texts.emplace_back("past the bound");
+  texts.emplace_back(kMaxNoteBytes, 'z');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    entries.push_back({fmt::format("{:02}.md", i), texts[i]});
+  }
+  write_zip(temp / "a.zip", entries);
   auto files = read_archive_files(temp / "a.zip");
   ASSERT_TRUE(files) << files.error();
-  EXPECT_TRUE(files->find("1.md")->content);
-  EXPECT_FALSE(files->find("2.md")->content);
-  EXPECT_TRUE(files->find("3.md")->content);
-  std::string storage;
-  const std::vector<std::pair<std::string, std::string_view>> cases = {
-      {"1.md", first}, {"2.md", second}, {"3.md", "small"}};
-  for (const auto& [path, expected] : cases) {
-    auto text = files->note_text(*files->find(path), storage);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string path = fmt::format("{:02}.md", i);
+    EXPECT_EQ(files->find(path)->content.has_value(), i < held) << path;
+    auto text = files->take_note_text(path);
     ASSERT_TRUE(text) << text.error();
-    EXPECT_EQ(*text, expected) << path;
+    EXPECT_EQ(*text, texts[i]) << path;
+    // Handed over: the file holds it no longer, and it is read again when asked for again.
+    EXPECT_FALSE(files->find(path)->content) << path;
   }
+  auto again = files->take_note_text("00.md");
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(*again, texts[0]);
 }
 
 TEST(ReadArchiveFiles, LimitsCountEveryEntryButOnlyKeptSizes) {
@@ -140,6 +157,20 @@ TEST(ReadArchiveFiles, LimitsCountEveryEntryButOnlyKeptSizes) {
   auto big = read_archive_files(hostile_archive("big_hidden.zip"));
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error(), libzip_text(ZIP_ER_INCONS));
+}
+
+// The program's own export of 100,000 items with two 70 KiB pictures each, 13 GiB in all (its
+// pictures a sparse file's holes): past 4 GiB, and admitted, since it inflates no more than its
+// size. Reading it through takes several seconds: run it with --gtest_also_run_disabled_tests.
+TEST(ReadArchiveFiles, DISABLED_AdmitsTheExportOfAHundredThousandItemsWithPictures) {
+  const fs::path zip = hostile_archive("export_100k_sparse.zip");
+  auto files = read_archive_files(zip);
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_EQ(files->size(), 300'002u);
+  std::uint64_t total = 0;
+  for (const auto& [path, file] : files->files()) total += file.size;
+  EXPECT_GT(total, kFreelyInflatedBytes * 3);
+  fs::remove(zip);
 }
 
 TEST(ReadArchiveFiles, SkipsLinks) {

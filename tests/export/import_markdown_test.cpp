@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "export/import_fixtures.h"
+#include "library/library_files.h"
 #include "library/library_store.h"
+#include "library/new_item.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 #include "sync/sync_id.h"
@@ -278,6 +280,60 @@ TEST_F(MarkdownImportTest, AddsTheItemsAndFoldersAndTellsThePages) {
   EXPECT_EQ(changes, 2);
   EXPECT_TRUE(fs::exists(library / "items.json"));
   EXPECT_TRUE(fs::exists(library / "collections.json"));
+}
+
+// Note bombs split under the largest note, or made of notes past it: refused with the library and
+// its files as they were, nothing written into media/ and the pages not told.
+TEST_F(MarkdownImportTest, RefusesNoteBombsWithTheLibraryUntouched) {
+  const std::vector<std::pair<std::string, std::string_view>> cases = {
+      {"word_notes_16x9.zip", kNoteTooLarge},
+      {"word_notes_40x7.zip", kNotesTooLarge},
+  };
+  std::vector<std::string> names;
+  for (const auto& [name, error] : cases) names.push_back(name);
+  make_hostile_archives(names);
+  LibraryData data = load_library(library);
+  Item kept = new_item("https://example.com/kept", "X");
+  data.items.push_back(kept);
+  ASSERT_TRUE(save_items(data));
+  LibraryStore store(std::move(data));
+  int changes = 0;
+  store.on_changed([&] { ++changes; });
+  const std::string items_json = read_file_text(library / "items.json");
+  for (const auto& [name, error] : cases) {
+    auto summary = import_markdown(store, hostile_archive(name));
+    ASSERT_FALSE(summary) << name;
+    EXPECT_EQ(summary.error(), error) << name;
+    EXPECT_EQ(store.lock()->items.size(), 1u) << name;
+    EXPECT_EQ(read_file_text(library / "items.json"), items_json) << name;
+    EXPECT_TRUE(fs::is_empty(library / "media")) << name;
+  }
+  EXPECT_EQ(changes, 0);
+}
+
+// An export's catalog and manifest grow with the library past the largest note: they are passed
+// over, while a large note at the top that the import would take is refused.
+TEST_F(MarkdownImportTest, PassesOverALargeCatalogAndManifestButNoLargeNote) {
+  const std::string large(kMaxNoteBytes, 'x');
+  const std::string note = "---\ntessary_format: 1\n---\n# A\n\nbody";
+  auto read = import({{"index.md", "---\ntessary_catalog: 1\n---\n" + large},
+                      {"manifest.json", large},
+                      {"items/0001-a/index.md", note}});
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_EQ(read->items.size(), 1u);
+  EXPECT_EQ(read->items[0].text, "body");
+
+  const std::vector<ZipEntries> refused = {
+      {{"big.md", note + large}},
+      {{"big.md", note + large}, {"items/0001-a/index.md", note}},
+      {{"big.txt", large + "x"}, {"items/0001-a/index.md", note}},
+  };
+  for (const ZipEntries& entries : refused) {
+    auto big = import(entries);
+    ASSERT_FALSE(big) << entries[0].first;
+    EXPECT_EQ(big.error(), kNoteTooLarge);
+  }
+  EXPECT_FALSE(fs::exists(library / "media") && !fs::is_empty(library / "media"));
 }
 
 // The import runs off the window's thread, so two may be asked for at once: the second sees the

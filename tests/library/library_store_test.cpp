@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/zip_writer.h"
+#include "export/markdown_import.h"
 #include "library/item_json.h"
 #include "library/item_list_reply.h"
 #include "library/item_texts.h"
@@ -119,16 +121,15 @@ struct HeldSave : ::testing::Test {
   std::future<Result<void>> set_title(std::size_t index, std::string title) {
     return std::async(std::launch::async, [this, index, title = std::move(title)] {
       return store->change([&](LibraryData& library) -> Result<LibraryChange> {
-        return items_change(
-            [index, before = std::exchange(library.items[index].title, title)](LibraryData& l) {
-              l.items[index].title = before;
-            });
+        return items_change([index, before = std::exchange(library.items[index].title, title)](
+                                LibraryData& l) { l.items[index].title = before; });
       });
     });
   }
   // The title of item `index` as a reader sees it, read as `random_item` reads the library.
   std::future<std::string> read_title(std::size_t index) {
-    return std::async(std::launch::async, [this, index] { return store->lock()->items[index].title; });
+    return std::async(std::launch::async,
+                      [this, index] { return store->lock()->items[index].title; });
   }
   std::vector<std::string> saved_titles() {
     std::vector<std::string> titles;
@@ -195,6 +196,27 @@ TEST_F(HeldSave, OtherWritersWaitForTheSaveUnderWayAndLandInOrder) {
   EXPECT_TRUE(commit.get());
   EXPECT_EQ(saved_titles(), (std::vector<std::string>{"first+synced", "second"}));
   EXPECT_EQ(store->lock()->items[0].title, "first+synced");
+}
+
+// An import adds its items as a change does: items.json is written holding the writers' lock
+// alone, and the readers of the library are answered meanwhile.
+TEST_F(HeldSave, AReaderIsAnsweredWhileAnImportIsBeingSaved) {
+  const fs::path zip = root / "notes.zip";
+  {
+    auto writer = ZipWriter::create(zip);
+    ASSERT_TRUE(writer) << writer.error();
+    ASSERT_TRUE(writer->add_bytes("notes/a/index.md", "# Imported\n\ntext", ZipMethod::Deflated));
+    ASSERT_TRUE(writer->close());
+  }
+  auto import = std::async(std::launch::async, [&] { return import_markdown(*store, zip); });
+  ASSERT_TRUE(files.reached(1));
+  auto reader = read_title(2);
+  const bool answered = reader.wait_for(2s) == std::future_status::ready;
+  files.release();
+  EXPECT_TRUE(answered) << "the reader waited for the import's save";
+  EXPECT_EQ(reader.get(), "Imported");
+  EXPECT_TRUE(import.get());
+  EXPECT_EQ(saved_titles(), (std::vector<std::string>{"old", "old", "Imported"}));
 }
 
 // Writes an item's listed text as the list does, the first one only once the test lets it go: the

@@ -450,6 +450,8 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["不是有效的 zip 压缩包", "This isn't a valid zip file"],
   ["压缩包内文件过多", "The zip has too many files"],
   ["压缩包解压后过大", "The zip is too large when unpacked"],
+  ["压缩包内有笔记过大", "A note in the zip is too large"],
+  ["压缩包内的笔记合计过大", "The notes in the zip are too large in all"],
   ["压缩包里没有可导入的 Markdown、文本或图片", "The zip has no Markdown, text or images to import"],
   ["还没有可导出的收藏", "Nothing to export yet"],
   ["请先在设置中填写 Obsidian 库名称", "Enter the Obsidian vault name in Settings first"],
