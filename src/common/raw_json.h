@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,16 +98,6 @@ inline const std::string* raw_json_text(const Json& value) {
   auto it = value.find(std::string(kRawJsonKey));
   if (it == value.end() || !it->is_string()) return nullptr;
   return it->get_ptr<const std::string*>();
-}
-
-// A marked reply moved out of its value (left emptied), or nothing for any other value (left as
-// it is).
-inline std::optional<MarkedJson> take_marked_json(Json& value) {
-  if (!raw_json_text(value) || value.size() != 2) return std::nullopt;
-  MarkedJson reply{std::move(value[std::string(kRawJsonKey)].get_ref<std::string&>()),
-                   JsonRows(std::move(value[std::string(kJsonRowsKey)].get_binary()))};
-  value = Json::object();
-  return reply;
 }
 
 // The JSON text sent to the page for a reply value (a raw reply's text is moved out, not copied).

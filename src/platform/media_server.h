@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "common/raw_json.h"
 #include "platform/scheme_response.h"
 
 namespace tessary::platform {
@@ -28,10 +27,6 @@ class MediaServer {
   // read once, dropped for newer replies or older than the time-out is unknown. The address goes to
   // the program's own pages only.
   virtual std::string keep_reply(std::string text) = 0;
-  // Keeps a marked reply (see KeptRowReplies) and gives its address, of the same form. A GET of
-  // the address reads the whole text and leaves it kept; "<address>/rows/<A>-<B>" reads elements
-  // [A, B) of its array as a JSON array; "<address>/release" drops it (204 known or not).
-  virtual std::string keep_rows_reply(MarkedJson reply) = 0;
 };
 
 }  // namespace tessary::platform

@@ -256,9 +256,6 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
     app.keep_large_reply = [server = media_server.get()](std::string text) {
       return server->keep_reply(std::move(text));
     };
-    app.keep_rows_reply = [server = media_server.get()](MarkedJson reply) {
-      return server->keep_rows_reply(std::move(reply));
-    };
   }
   app.register_scheme("tessary-app", [&context, &reply_origin](const std::string& path) {
     return serve_page(context, path, reply_origin);

@@ -1,13 +1,11 @@
 // Reading a Xiaohongshu note's comments in the real program: the key saved to the keyring from the
 // page, the request the social-data API receives (its key and exact query), and the page of
-// comments the page gets back, paged with the cursor and index it was given; a long page kept by
-// the shell and read by the page a few rows at a time.
+// comments the page gets back, paged with the cursor and index it was given.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { gunzipSync } from "node:zlib";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
 import { storedItem } from "./library-fixture.mjs";
 import { siteFixture, xhsComments, xhsHugeComments, xhsNote } from "./site-fixture.mjs";
@@ -197,69 +195,4 @@ test("a page listing more comments than a page holds is refused with its text", 
     assert.equal(await shown(), "TikHub 返回的评论过多（一页超过 100000 条）");
     assert.equal(await rows(), 0);
   });
-});
-
-// The page's own call of a command: its reply unread, as the comments panel gets it.
-const pageReply = async (command, args) =>
-  value(`return await (await import(args[0])).invokeReply(args[1], args[2]);`, await session.moduleUrl(), command, args);
-// A kept reply's address as the test (on the loopback of the suite's namespace) finds it.
-const status = async (address) => (await fetch(address, { cache: "no-store" })).status;
-
-test("a long page of comments stays with the shell: the page reads its rows by range and lets it go", { timeout: 120000 }, async () => {
-  await setCommentsEnabled(true);
-  const reply = await pageReply("note_comments", { url: xhsHugeComments.link, cursor: "", index: 0, pageArea: "UNFOLDED" });
-  assert.equal(typeof reply, "object", "a long page comes as an address");
-  assert.deepEqual(Object.keys(reply).sort(), ["head", "rows", "stream"]);
-  assert.equal(reply.rows, xhsHugeComments.count);
-
-  // The last two comments, fetched by the page as its comments worker does.
-  const last = await value(
-    `const r = await fetch(args[0], { cache: "no-store" });
-     return { status: r.status, type: r.headers.get("content-type"), rows: await r.json() };`,
-    `${reply.stream}/rows/19998-20000`,
-  );
-  assert.equal(last.status, 200);
-  assert.equal(last.type, "application/json; charset=utf-8");
-  assert.deepEqual(last.rows.map((c) => c.text), ["第 19999 条评论", "第 20000 条评论"]);
-
-  // The whole text, still served: the rows are its comments as they stand, the head its paging.
-  const whole = JSON.parse(gunzipSync(Buffer.from(await (await fetch(reply.stream)).arrayBuffer())));
-  assert.equal(whole.comments.length, xhsHugeComments.count);
-  assert.deepEqual(last.rows, whole.comments.slice(-2));
-  assert.deepEqual(JSON.parse(reply.head), { ...whole, comments: [] });
-  // Read whole, it stays kept.
-  assert.equal(await status(`${reply.stream}/rows/0-1`), 200);
-
-  // Released as the panel releases it: fire and forget, the answer opaque to the page.
-  await value(`await fetch(args[0], { mode: "no-cors", cache: "no-store" }); return true;`, `${reply.stream}/release`);
-  assert.equal(await status(`${reply.stream}/rows/0-1`), 404);
-  assert.equal(await status(reply.stream), 404);
-});
-
-test("closing the comments panel releases the long page it was showing", { timeout: 120000 }, async () => {
-  await setCommentsEnabled(true);
-  // The pages the panel hands its comments worker, seen on their way.
-  await value(`window.__pages = [];
-    window.Worker = class extends Worker {
-      postMessage(message, ...rest) {
-        if (message?.request?.op === "add") window.__pages.push(message.request.reply);
-        super.postMessage(message, ...rest);
-      }
-    };
-    return true;`);
-  let stream;
-  try {
-    await inViewer(busyNoteId, async () => {
-      await click(".comments-toggle");
-      await waitFor(async () => (await rows()) >= 50, { what: "the first rows", timeout: 60000 });
-      const pages = await value(`return window.__pages;`);
-      assert.equal(pages.length, 1);
-      assert.equal(pages[0].rows, xhsHugeComments.count);
-      stream = pages[0].stream;
-      assert.equal(await status(`${stream}/rows/0-1`), 200);
-    });
-    await waitFor(async () => (await status(`${stream}/rows/0-1`)) === 404, { what: "the page released" });
-  } finally {
-    await value(`window.Worker = Object.getPrototypeOf(window.Worker); return true;`);
-  }
 });

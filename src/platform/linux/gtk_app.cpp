@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "common/raw_json.h"
-#include "platform/kept_row_replies.h"
 #include "platform/linux/rgba_pixbuf.h"
 
 namespace tessary::platform {
@@ -38,29 +37,6 @@ namespace {
 
 constexpr const char* kBridgeName = "tessary";
 
-// The page's answer for a kept reply: {stream: address}, with the kept array's length and the
-// text around it, {rows, head}, for a reply kept by rows.
-struct KeptAnswer {
-  std::string address;
-  std::optional<std::pair<std::size_t, std::string>> rows_and_head;
-};
-
-void return_kept_reply(WebKitScriptMessageReply* reply, JSCContext* context,
-                       const KeptAnswer& kept) {
-  JSCValue* value = jsc_value_new_object(context, nullptr, nullptr);
-  const auto set = [&](const char* name, JSCValue* member) {
-    jsc_value_object_set_property(value, name, member);
-    g_object_unref(member);
-  };
-  set("stream", jsc_value_new_string(context, kept.address.c_str()));
-  if (kept.rows_and_head) {
-    set("rows", jsc_value_new_number(context, static_cast<double>(kept.rows_and_head->first)));
-    set("head", jsc_value_new_string(context, kept.rows_and_head->second.c_str()));
-  }
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
-}
-
 // Answers one page promise at most once; a call dropped unanswered keeps its reply object so that
 // the page's promise never settles.
 struct PendingReply {
@@ -76,39 +52,27 @@ struct PendingReply {
     answered = true;
     auto* r = reply;
     auto* c = context;
-    // A marked reply comes with its array's places, so that nothing here or on the window's
-    // thread scans its text.
-    std::optional<MarkedJson> marked = result ? take_marked_json(*result) : std::nullopt;
-    std::string text;
-    if (!result) {
-      text = result.error();
-    } else if (!marked) {
-      text = json_reply_text(std::move(*result));
-    }
+    std::string text = result ? json_reply_text(std::move(*result)) : result.error();
     bool ok = result.has_value();
     LinuxApp* owner = app;
-    app->post([owner, r, c, ok, text = std::move(text), marked = std::move(marked)]() mutable {
-      if (marked && marked->text.size() >= kStreamedReplyMinBytes && owner->keep_rows_reply) {
-        // A long list stays with the shell and the page reads a few rows at a time. The head is
-        // the text around the array, copied without it.
-        std::pair rows_and_head{marked->rows.size(), rows_head(*marked)};
-        return_kept_reply(
-            r, c, KeptAnswer{owner->keep_rows_reply(std::move(*marked)), std::move(rows_and_head)});
+    app->post([owner, r, c, ok, text = std::move(text)]() mutable {
+      if (ok && text.size() >= kStreamedReplyMinBytes) {
+        // Turning a large text into a script value and handing it across on this thread holds
+        // the window up for seconds: the page gets {stream: address} and fetches the text.
+        JSCValue* value = jsc_value_new_object(c, nullptr, nullptr);
+        JSCValue* address = jsc_value_new_string(c, owner->keep_streamed_reply(std::move(text)).c_str());
+        jsc_value_object_set_property(value, "stream", address);
+        g_object_unref(address);
+        webkit_script_message_reply_return_value(r, value);
+        g_object_unref(value);
+      } else if (ok) {
+        // The reply travels as JSON text, which the page parses: a JavaScript object handed
+        // across the engine's process boundary does not keep its key order.
+        JSCValue* value = jsc_value_new_string(c, text.c_str());
+        webkit_script_message_reply_return_value(r, value);
+        g_object_unref(value);
       } else {
-        if (marked) text = std::move(marked->text);
-        if (ok && text.size() >= kStreamedReplyMinBytes) {
-          // Turning a large text into a script value and handing it across on this thread holds
-          // the window up for seconds: the page gets {stream: address} and fetches the text.
-          return_kept_reply(r, c, KeptAnswer{owner->keep_streamed_reply(std::move(text)), {}});
-        } else if (ok) {
-          // The reply travels as JSON text, which the page parses: a JavaScript object handed
-          // across the engine's process boundary does not keep its key order.
-          JSCValue* value = jsc_value_new_string(c, text.c_str());
-          webkit_script_message_reply_return_value(r, value);
-          g_object_unref(value);
-        } else {
-          webkit_script_message_reply_return_error_message(r, text.c_str());
-        }
+        webkit_script_message_reply_return_error_message(r, text.c_str());
       }
       webkit_script_message_reply_unref(r);
       g_object_unref(c);

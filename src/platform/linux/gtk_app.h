@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "common/json.h"
-#include "common/raw_json.h"
 #include "platform/app_handle.h"
 #include "platform/invocation.h"
 #include "platform/scheme_response.h"
@@ -73,9 +72,6 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   std::function<std::string(const std::string& event, const Json& payload)> delivery_script;
   // Where a large reply is kept for its page to read; gives the address. Unset: the page origin.
   std::function<std::string(std::string text)> keep_large_reply;
-  // Where a large marked reply is kept for its page to read a few rows at a time; gives the
-  // address. Unset: such a reply is kept and read whole like any other.
-  std::function<std::string(MarkedJson reply)> keep_rows_reply;
   // Returns true when the close may proceed.
   std::function<bool(const std::string& label)> on_close_requested;
   std::function<void(const std::string& label)> on_window_destroyed;

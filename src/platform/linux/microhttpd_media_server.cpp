@@ -19,7 +19,6 @@
 #include <string_view>
 
 #include "common/ascii.h"
-#include "platform/kept_row_replies.h"
 #include "platform/streamed_replies.h"
 
 namespace tessary::platform {
@@ -122,10 +121,10 @@ MHD_Result send_answer(MHD_Connection* connection, SchemeResponse answer) {
 // the page in pieces of 8 KB, each across its processes at a cost of its own (a shared-memory
 // mapping); the compressed list takes a fraction of them. The body is the compressed file itself
 // (no Content-Encoding), so that the page decompresses it where it reads it, off the web view's
-// network side. The text is shared with the kept replies when it stays kept after the read.
+// network side.
 class CompressedReply {
  public:
-  explicit CompressedReply(std::shared_ptr<const std::string> text) : text_(std::move(text)) {}
+  explicit CompressedReply(std::string text) : text_(std::move(text)) {}
   ~CompressedReply() {
     if (started_) deflateEnd(&stream_);
   }
@@ -145,14 +144,14 @@ class CompressedReply {
     stream_.next_out = reinterpret_cast<Bytef*>(out);
     stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(room, kMaxPiece));
     while (stream_.avail_out > 0) {
-      if (stream_.avail_in == 0 && taken_ < text_->size()) {
-        const std::size_t piece = std::min(text_->size() - taken_, kMaxPiece);
+      if (stream_.avail_in == 0 && taken_ < text_.size()) {
+        const std::size_t piece = std::min(text_.size() - taken_, kMaxPiece);
         // zlib only reads through its input pointer.
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text_->data() + taken_));
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text_.data() + taken_));
         stream_.avail_in = static_cast<uInt>(piece);
         taken_ += piece;
       }
-      const bool last = taken_ == text_->size();
+      const bool last = taken_ == text_.size();
       const int status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
       if (status == Z_STREAM_END) {
         finished_ = true;
@@ -167,14 +166,14 @@ class CompressedReply {
 
  private:
   static constexpr std::size_t kMaxPiece = 256 * 1024;
-  std::shared_ptr<const std::string> text_;
+  std::string text_;
   std::size_t taken_ = 0;
   z_stream stream_{};
   bool started_ = false;
   bool finished_ = false;
 };
 
-MHD_Response* reply_response(std::shared_ptr<const std::string> text) {
+MHD_Response* reply_response(std::string text) {
   auto* reply = new CompressedReply(std::move(text));
   if (!reply->start()) {
     delete reply;
@@ -226,10 +225,6 @@ class MicrohttpdMediaServer final : public MediaServer {
     return base_url_ + std::string(kStreamedReplyPath) + replies_.put(std::move(text));
   }
 
-  std::string keep_rows_reply(MarkedJson reply) override {
-    return base_url_ + std::string(kStreamedReplyPath) + row_replies_.put(std::move(reply));
-  }
-
  private:
   static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url,
                                const char* method, const char*, const char*, size_t*, void**) {
@@ -262,35 +257,16 @@ class MicrohttpdMediaServer final : public MediaServer {
     return send_answer(connection, std::move(reply));
   }
 
-  // What a kept reply's address asks for, to a GET only: a HEAD would learn that the token is
-  // good without reading it.
+  // A kept reply, to a GET only: a HEAD would learn that the token is good without reading it.
   MHD_Result send_reply(MHD_Connection* connection, std::string_view path,
                         std::string_view method) {
     if (method != MHD_HTTP_METHOD_GET)
       return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
-    ReplyAnswer answer =
-        answer_reply_request(replies_, row_replies_, path.substr(kStreamedReplyPath.size()));
-    if (answer.whole) return send_whole_reply(connection, std::move(answer.whole));
-    if (answer.rows) return send_rows(connection, std::move(*answer.rows));
-    if (answer.status == MHD_HTTP_NO_CONTENT)
-      return send_for_page(connection, MHD_HTTP_NO_CONTENT,
-                           MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
-    return send_refusal(connection, answer.status,
-                        answer.status == MHD_HTTP_BAD_REQUEST ? "bad range" : "not found");
-  }
-
-  // A refusal the page's origin may read the status of: a page reading rows tells a released or
-  // expired reply from a failed connection.
-  MHD_Result send_refusal(MHD_Connection* connection, unsigned status, std::string_view text) {
-    MHD_Response* response = text_response(text);
-    if (response) MHD_add_response_header(response, "Content-Type", "text/plain");
-    return send_for_page(connection, status, response);
-  }
-
-  MHD_Result send_whole_reply(MHD_Connection* connection, std::shared_ptr<const std::string> text) {
+    std::optional<std::string> text = replies_.take(path.substr(kStreamedReplyPath.size()));
+    if (!text) return send_refusal(connection, MHD_HTTP_NOT_FOUND, "not found");
     // The text's own length, so that the page can unpack it into one buffer of that size.
     const std::string text_length = std::to_string(text->size());
-    MHD_Response* response = reply_response(std::move(text));
+    MHD_Response* response = reply_response(std::move(*text));
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", kCompressedReplyType);
     MHD_add_response_header(response, kReplyLengthHeader, text_length.c_str());
@@ -298,16 +274,11 @@ class MicrohttpdMediaServer final : public MediaServer {
     return send_for_page(connection, MHD_HTTP_OK, response);
   }
 
-  MHD_Result send_rows(MHD_Connection* connection, std::string rows) {
-    auto* owned = new std::string(std::move(rows));
-    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
-        owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); }, owned);
-    if (!response) {
-      delete owned;
-      return MHD_NO;
-    }
-    MHD_add_response_header(response, "Content-Type", "application/json; charset=utf-8");
-    return send_for_page(connection, MHD_HTTP_OK, response);
+  // A refusal the page's origin may read the status of.
+  MHD_Result send_refusal(MHD_Connection* connection, unsigned status, std::string_view text) {
+    MHD_Response* response = text_response(text);
+    if (response) MHD_add_response_header(response, "Content-Type", "text/plain");
+    return send_for_page(connection, status, response);
   }
 
   // Queues a reply's answer with the headers that keep it out of caches and let the page's origin
@@ -325,7 +296,6 @@ class MicrohttpdMediaServer final : public MediaServer {
   std::string secret_;
   std::string page_origin_;
   StreamedReplies replies_;
-  KeptRowReplies row_replies_;
   std::string host_;
   std::string base_url_;
   std::atomic<bool> ready_ = false;

@@ -3,8 +3,7 @@
 // files streamed from their offset without being read whole. A request is answered only when its
 // Host header names this address exactly (a page of another site reaching it through a DNS name
 // is refused), its method is GET or HEAD and its first path segment is the run's secret. A kept
-// reply is answered to a GET only (a take-once reply once, a marked one by rows until released),
-// with the CORS header that lets `page_origin` read it.
+// reply is answered once, to a GET only, with the CORS header that lets `page_origin` read it.
 #include <memory>
 
 #include "common/result.h"
