@@ -55,12 +55,22 @@ struct PendingReply {
     std::string text = result ? json_reply_text(std::move(*result)) : result.error();
     bool ok = result.has_value();
     LinuxApp* owner = app;
-    app->post([owner, r, c, ok, text = std::move(text)]() mutable {
-      if (ok && text.size() >= kStreamedReplyMinBytes) {
+    const bool large = ok && text.size() >= kStreamedReplyMinBytes;
+    if (large && !owner->keep_large_reply) {
+      static std::once_flag told;
+      std::call_once(told, [] {
+        std::fprintf(stderr,
+                     "tessary: no loopback server: large replies go to the page inline, more "
+                     "slowly\n");
+      });
+    }
+    app->post([owner, r, c, ok, large, text = std::move(text)]() mutable {
+      if (large && owner->keep_large_reply) {
         // Turning a large text into a script value and handing it across on this thread holds
         // the window up for seconds: the page gets {stream: address} and fetches the text.
         JSCValue* value = jsc_value_new_object(c, nullptr, nullptr);
-        JSCValue* address = jsc_value_new_string(c, owner->keep_streamed_reply(std::move(text)).c_str());
+        JSCValue* address =
+            jsc_value_new_string(c, owner->keep_large_reply(std::move(text)).c_str());
         jsc_value_object_set_property(value, "stream", address);
         g_object_unref(address);
         webkit_script_message_reply_return_value(r, value);
@@ -281,11 +291,6 @@ void on_view_close(WebKitWebView*, gpointer data) {
   gtk_window_close(w->window);
 }
 
-struct SchemeEntry {
-  SchemeHandler handler;
-  LinuxApp* app = nullptr;
-};
-
 // A file stream that ends after a given number of bytes: the answer to a byte range.
 struct TessaryFileRangeStream {
   GFilterInputStream parent;
@@ -385,42 +390,10 @@ std::string range_header(WebKitURISchemeRequest* request) {
   return range ? range : "";
 }
 
-// Answers a request for a kept reply: the text, handed over without a copy, in chunks as the engine
-// reads it; true when the request named one.
-bool serve_streamed_reply(WebKitURISchemeRequest* request, LinuxApp& app) {
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!uri || !std::string_view(uri).starts_with(kPageOrigin)) return false;
-  const std::string_view path = std::string_view(uri).substr(kPageOrigin.size());
-  if (!path.starts_with(kStreamedReplyPath)) return false;
-  std::optional<std::string> text = app.take_streamed_reply(path);
-  if (!text) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such reply");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return true;
-  }
-  auto* owned = new std::string(std::move(*text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  g_bytes_unref(bytes);
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  return true;
-}
-
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* entry = static_cast<SchemeEntry*>(data);
-  if (serve_streamed_reply(request, *entry->app)) return;
+  const auto& handler = *static_cast<SchemeHandler*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  SchemeResponse r = entry->handler(path ? path : "/", range_header(request));
+  SchemeResponse r = handler(path ? path : "/", range_header(request));
   GInputStream* stream = nullptr;
   gint64 length = static_cast<gint64>(r.body.size());
   if (!r.file.empty()) {
@@ -537,9 +510,9 @@ WebKitWebContext* LinuxApp::web_context() {
   g_object_unref(manager);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   for (auto& [scheme, handler] : schemes_) {
-    auto* entry = new SchemeEntry{handler, this};
-    webkit_web_context_register_uri_scheme(context_, scheme.c_str(), on_scheme_request, entry,
-                                           [](gpointer p) { delete static_cast<SchemeEntry*>(p); });
+    webkit_web_context_register_uri_scheme(
+        context_, scheme.c_str(), on_scheme_request, new SchemeHandler(handler),
+        [](gpointer p) { delete static_cast<SchemeHandler*>(p); });
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   }
@@ -558,17 +531,6 @@ LinuxApp::Window* LinuxApp::find(const std::string& label) const {
 GtkWindow* LinuxApp::gtk_window(const std::string& label) const {
   Window* w = find(label);
   return w ? w->window : nullptr;
-}
-
-std::string LinuxApp::keep_streamed_reply(std::string text) {
-  if (keep_large_reply) return keep_large_reply(std::move(text));
-  return std::string(kPageOrigin) + std::string(kStreamedReplyPath) +
-         streamed_replies_.put(std::move(text));
-}
-
-std::optional<std::string> LinuxApp::take_streamed_reply(std::string_view path) {
-  if (!path.starts_with(kStreamedReplyPath)) return std::nullopt;
-  return streamed_replies_.take(path.substr(kStreamedReplyPath.size()));
 }
 
 Result<void> LinuxApp::create(const WindowSpec& spec) {

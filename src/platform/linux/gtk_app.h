@@ -70,7 +70,8 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   // script that delivers one event to a page.
   std::function<std::string(const std::string& label)> bootstrap_script;
   std::function<std::string(const std::string& event, const Json& payload)> delivery_script;
-  // Where a large reply is kept for its page to read; gives the address. Unset: the page origin.
+  // Where a large reply is kept for its page to read; gives the address. Unset: large replies go
+  // inline like any other.
   std::function<std::string(std::string text)> keep_large_reply;
   // Returns true when the close may proceed.
   std::function<bool(const std::string& label)> on_close_requested;
@@ -134,12 +135,6 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
 
   GtkWindow* gtk_window(const std::string& label) const;
 
-  // Keeps a large reply for its page to fetch from the page origin (main thread); gives the
-  // address. The page reads it as a response body, streamed to it off the window's thread.
-  std::string keep_streamed_reply(std::string text);
-  // The kept reply at that path of the page origin, handed out once.
-  std::optional<std::string> take_streamed_reply(std::string_view path);
-
   struct Window;
 
  private:
@@ -167,7 +162,6 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   bool started_ = false;
   int exit_code_ = 0;
   std::optional<gboolean> initial_prefer_dark_;
-  StreamedReplies streamed_replies_;
 };
 
 }  // namespace tessary::platform
