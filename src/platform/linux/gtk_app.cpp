@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/raw_json.h"
 #include "platform/linux/rgba_pixbuf.h"
 
 namespace tessary::platform {
@@ -48,41 +47,27 @@ struct PendingReply {
   // A reply that was never answered keeps its references on purpose: releasing it would settle
   // the page's promise, and a dropped call must stay unanswered.
 
-  void answer(Result<Json> result) {
+  void answer(PageReply answer) {
     answered = true;
     auto* r = reply;
     auto* c = context;
-    std::string text = result ? json_reply_text(std::move(*result)) : result.error();
-    bool ok = result.has_value();
-    LinuxApp* owner = app;
-    const bool large = ok && text.size() >= kStreamedReplyMinBytes;
-    if (large && !owner->keep_large_reply) {
-      static std::once_flag told;
-      std::call_once(told, [] {
-        std::fprintf(stderr,
-                     "tessary: no loopback server: large replies go to the page inline, more "
-                     "slowly\n");
-      });
-    }
-    app->post([owner, r, c, ok, large, text = std::move(text)]() mutable {
-      if (large && owner->keep_large_reply) {
-        // Turning a large text into a script value and handing it across on this thread holds
-        // the window up for seconds: the page gets {stream: address} and fetches the text.
+    app->post([r, c, answer = std::move(answer)] {
+      if (answer.form == PageReply::Form::Address) {
+        // The page fetches the text from the address it gets as {stream: address}.
         JSCValue* value = jsc_value_new_object(c, nullptr, nullptr);
-        JSCValue* address =
-            jsc_value_new_string(c, owner->keep_large_reply(std::move(text)).c_str());
+        JSCValue* address = jsc_value_new_string(c, answer.text.c_str());
         jsc_value_object_set_property(value, "stream", address);
         g_object_unref(address);
         webkit_script_message_reply_return_value(r, value);
         g_object_unref(value);
-      } else if (ok) {
+      } else if (answer.form == PageReply::Form::Text) {
         // The reply travels as JSON text, which the page parses: a JavaScript object handed
         // across the engine's process boundary does not keep its key order.
-        JSCValue* value = jsc_value_new_string(c, text.c_str());
+        JSCValue* value = jsc_value_new_string(c, answer.text.c_str());
         webkit_script_message_reply_return_value(r, value);
         g_object_unref(value);
       } else {
-        webkit_script_message_reply_return_error_message(r, text.c_str());
+        webkit_script_message_reply_return_error_message(r, answer.text.c_str());
       }
       webkit_script_message_reply_unref(r);
       g_object_unref(c);
@@ -104,10 +89,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   webkit_script_message_reply_ref(reply);
   auto pending = std::make_shared<PendingReply>(
       PendingReply{w->app, reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
-  ReplyChannel channel([pending](Result<Json> r) { pending->answer(std::move(r)); });
   if (w->app->on_page_message) {
-    w->app->on_page_message(
-        PageMessage{w->label, uri ? uri : "", std::move(text), std::move(channel)});
+    w->app->on_page_message(PageMessage{w->label, uri ? uri : "", std::move(text),
+                                        [pending](PageReply r) { pending->answer(std::move(r)); }});
   }
   return TRUE;
 }

@@ -24,20 +24,20 @@
 
 #include "common/json.h"
 #include "platform/app_handle.h"
-#include "platform/invocation.h"
+#include "platform/page_reply.h"
 #include "platform/scheme_response.h"
-#include "platform/streamed_replies.h"
 
 namespace tessary::platform {
 
 // One message from a page, as the bridge receives it: the JSON text of what the page posted (not
 // parsed here, so that the receiver can measure it first), the label of its window, the URI of the
-// page that posted it, and the channel that answers its promise.
+// page that posted it, and what answers its promise (once at most; never called, the promise never
+// settles).
 struct PageMessage {
   std::string window_label;
   std::string page_uri;
   std::string message_text;
-  ReplyChannel reply;
+  std::function<void(PageReply)> answer;
 };
 
 // The origin of the program's own pages; the views never leave it.
@@ -70,9 +70,6 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   // script that delivers one event to a page.
   std::function<std::string(const std::string& label)> bootstrap_script;
   std::function<std::string(const std::string& event, const Json& payload)> delivery_script;
-  // Where a large reply is kept for its page to read; gives the address. Unset: large replies go
-  // inline like any other.
-  std::function<std::string(std::string text)> keep_large_reply;
   // Returns true when the close may proceed.
   std::function<bool(const std::string& label)> on_close_requested;
   std::function<void(const std::string& label)> on_window_destroyed;

@@ -1,4 +1,4 @@
-#include "platform/linux/microhttpd_media_server.h"
+#include "platform/linux/microhttpd_loopback_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "common/ascii.h"
-#include "platform/streamed_replies.h"
+#include "platform/kept_replies.h"
 
 namespace tessary::platform {
 namespace {
@@ -35,7 +35,7 @@ Result<std::string> random_secret() {
     const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return fail(std::string("no random bytes for the media server: ") + std::strerror(errno));
+      return fail(std::string("no random bytes for the loopback server: ") + std::strerror(errno));
     }
     filled += static_cast<std::size_t>(got);
   }
@@ -189,14 +189,14 @@ MHD_Response* reply_response(std::string text) {
   return response;
 }
 
-class MicrohttpdMediaServer final : public MediaServer {
+class MicrohttpdLoopbackServer final : public LoopbackServer {
  public:
-  MicrohttpdMediaServer(MediaHandler handler, std::string secret, std::string page_origin)
+  MicrohttpdLoopbackServer(LoopbackHandler handler, std::string secret, std::string page_origin)
       : handler_(std::move(handler)),
         secret_(std::move(secret)),
         page_origin_(std::move(page_origin)) {}
 
-  ~MicrohttpdMediaServer() override {
+  ~MicrohttpdLoopbackServer() override {
     if (daemon_) MHD_stop_daemon(daemon_);
   }
 
@@ -206,13 +206,13 @@ class MicrohttpdMediaServer final : public MediaServer {
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     daemon_ = MHD_start_daemon(MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr,
-                               &MicrohttpdMediaServer::on_request, this, MHD_OPTION_SOCK_ADDR,
+                               &MicrohttpdLoopbackServer::on_request, this, MHD_OPTION_SOCK_ADDR,
                                reinterpret_cast<const sockaddr*>(&address),
                                MHD_OPTION_UNESCAPE_CALLBACK, &keep_escaped, nullptr,
                                MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_END);
-    if (!daemon_) return fail("the media server could not start on 127.0.0.1");
+    if (!daemon_) return fail("the loopback server could not start on 127.0.0.1");
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
-    if (!info || info->port == 0) return fail("the media server has no port");
+    if (!info || info->port == 0) return fail("the loopback server has no port");
     host_ = "127.0.0.1:" + std::to_string(info->port);
     base_url_ = "http://" + host_ + "/" + secret_;
     ready_.store(true, std::memory_order_release);
@@ -222,13 +222,13 @@ class MicrohttpdMediaServer final : public MediaServer {
   const std::string& base_url() const override { return base_url_; }
 
   std::string keep_reply(std::string text) override {
-    return base_url_ + std::string(kStreamedReplyPath) + replies_.put(std::move(text));
+    return base_url_ + std::string(kKeptReplyPath) + replies_.put(std::move(text));
   }
 
  private:
   static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url,
                                const char* method, const char*, const char*, size_t*, void**) {
-    return static_cast<MicrohttpdMediaServer*>(self)->answer(connection, url, method);
+    return static_cast<MicrohttpdLoopbackServer*>(self)->answer(connection, url, method);
   }
 
   MHD_Result answer(MHD_Connection* connection, std::string_view url, std::string_view method) {
@@ -246,7 +246,7 @@ class MicrohttpdMediaServer final : public MediaServer {
     const std::string_view given = url.substr(0, slash);
     if (!same_secret(given, secret_)) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
     const std::string path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
-    if (path.starts_with(kStreamedReplyPath)) return send_reply(connection, path, method);
+    if (path.starts_with(kKeptReplyPath)) return send_reply(connection, path, method);
     const char* range = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Range");
     SchemeResponse reply;
     try {
@@ -262,7 +262,7 @@ class MicrohttpdMediaServer final : public MediaServer {
                         std::string_view method) {
     if (method != MHD_HTTP_METHOD_GET)
       return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
-    std::optional<std::string> text = replies_.take(path.substr(kStreamedReplyPath.size()));
+    std::optional<std::string> text = replies_.take(path.substr(kKeptReplyPath.size()));
     if (!text) return send_refusal(connection, MHD_HTTP_NOT_FOUND, "not found");
     // The text's own length, so that the page can unpack it into one buffer of that size.
     const std::string text_length = std::to_string(text->size());
@@ -292,10 +292,10 @@ class MicrohttpdMediaServer final : public MediaServer {
     return queued;
   }
 
-  MediaHandler handler_;
+  LoopbackHandler handler_;
   std::string secret_;
   std::string page_origin_;
-  StreamedReplies replies_;
+  KeptReplies replies_;
   std::string host_;
   std::string base_url_;
   std::atomic<bool> ready_ = false;
@@ -304,11 +304,11 @@ class MicrohttpdMediaServer final : public MediaServer {
 
 }  // namespace
 
-Result<std::unique_ptr<MediaServer>> start_microhttpd_media_server(MediaHandler handler,
+Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(LoopbackHandler handler,
                                                                    std::string page_origin) {
   auto secret = random_secret();
   if (!secret) return fail(secret.error());
-  auto server = std::make_unique<MicrohttpdMediaServer>(std::move(handler), std::move(*secret),
+  auto server = std::make_unique<MicrohttpdLoopbackServer>(std::move(handler), std::move(*secret),
                                                         std::move(page_origin));
   if (auto started = server->start(); !started) return fail(started.error());
   return server;

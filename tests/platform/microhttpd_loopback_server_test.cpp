@@ -1,4 +1,4 @@
-#include "platform/linux/microhttpd_media_server.h"
+#include "platform/linux/microhttpd_loopback_server.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -74,7 +74,7 @@ void expect_refused(httplib::Client& c, std::initializer_list<Refused> cases,
 }
 
 // A server answering as the asset scheme does: files below the data folder only, by ranges.
-class MediaServerTest : public ::testing::Test {
+class LoopbackServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(data_ / "Library" / "media");
@@ -82,7 +82,7 @@ class MediaServerTest : public ::testing::Test {
     write_file_text(data_ / "Library" / "media" / "clip.mp4", bytes_);
     write_file_text(data_ / "Library" / "media" / "100%.txt", "percent");
     write_file_text(outside_ / "secret.txt", "outside");
-    auto started = platform::start_microhttpd_media_server(
+    auto started = platform::start_microhttpd_loopback_server(
         [this](const std::string& path, const std::string& range) -> platform::SchemeResponse {
           auto file = resolve_asset_request(data_.path(), path);
           if (!file) return {403, "text/plain", file.error()};
@@ -122,12 +122,12 @@ class MediaServerTest : public ::testing::Test {
   TempDir data_{"media-data"};
   TempDir outside_{"media-outside"};
   std::string bytes_;
-  std::unique_ptr<platform::MediaServer> server_;
+  std::unique_ptr<platform::LoopbackServer> server_;
   int port_ = 0;
   std::string secret_;
 };
 
-TEST_F(MediaServerTest, AnswersRangesWithTheExactBytes) {
+TEST_F(LoopbackServerTest, AnswersRangesWithTheExactBytes) {
   auto c = client();
   auto part = c.Get(clip(), {{"Range", "bytes=100-199"}});
   ASSERT_TRUE(part);
@@ -161,7 +161,7 @@ TEST_F(MediaServerTest, AnswersRangesWithTheExactBytes) {
   EXPECT_EQ(head->body, "");
 }
 
-TEST_F(MediaServerTest, HandsOnThePathUndecoded) {
+TEST_F(LoopbackServerTest, HandsOnThePathUndecoded) {
   // Decoded before the handler decodes it, "%25" would become a stray "%".
   auto c = client();
   auto r = c.Get(path_of(data_ / "Library" / "media" / "100%.txt", secret_));
@@ -170,7 +170,7 @@ TEST_F(MediaServerTest, HandsOnThePathUndecoded) {
   EXPECT_EQ(r->body, "percent");
 }
 
-TEST_F(MediaServerTest, RefusesWhatIsNotThePagesOwnRequest) {
+TEST_F(LoopbackServerTest, RefusesWhatIsNotThePagesOwnRequest) {
   const std::string host = "127.0.0.1:" + std::to_string(port_);
   std::string wrong_secret = secret_;
   wrong_secret.back() = wrong_secret.back() == '0' ? '1' : '0';
@@ -208,7 +208,7 @@ std::string reply_path(const std::string& address, int port) {
   return address.substr(origin.size());
 }
 
-TEST_F(MediaServerTest, AKeptReplyIsReadOnceByThePageOrigin) {
+TEST_F(LoopbackServerTest, AKeptReplyIsReadOnceByThePageOrigin) {
   const std::string text = R"([{"id":"a"}])";
   const std::string path = reply_path(server_->keep_reply(text), port_);
   EXPECT_TRUE(path.starts_with("/" + secret_ + "/.reply/")) << path;
@@ -233,7 +233,7 @@ TEST_F(MediaServerTest, AKeptReplyIsReadOnceByThePageOrigin) {
   EXPECT_NE(gunzip(again->body), text);
 }
 
-TEST_F(MediaServerTest, ALargeReplyComesWholeInFarFewerBytes) {
+TEST_F(LoopbackServerTest, ALargeReplyComesWholeInFarFewerBytes) {
   std::string text = "[";
   for (int i = 0; i < 40000; ++i) {
     if (i) text += ',';
@@ -252,7 +252,7 @@ TEST_F(MediaServerTest, ALargeReplyComesWholeInFarFewerBytes) {
   EXPECT_EQ(got->get_header_value("Access-Control-Expose-Headers"), "X-Reply-Length");
 }
 
-TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
+TEST_F(LoopbackServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
   const std::string text = R"([{"id":"kept"}])";
   const std::string host = "127.0.0.1:" + std::to_string(port_);
   std::string wrong_secret = secret_;
@@ -281,10 +281,10 @@ TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
   EXPECT_EQ(gunzip(own->body), text);
 }
 
-TEST(MediaServerSecret, EachServerHasItsOwn) {
+TEST(LoopbackServerSecret, EachServerHasItsOwn) {
   auto handler = [](const std::string&, const std::string&) { return platform::SchemeResponse{}; };
-  auto a = platform::start_microhttpd_media_server(handler, "tessary-app://localhost");
-  auto b = platform::start_microhttpd_media_server(handler, "tessary-app://localhost");
+  auto a = platform::start_microhttpd_loopback_server(handler, "tessary-app://localhost");
+  auto b = platform::start_microhttpd_loopback_server(handler, "tessary-app://localhost");
   ASSERT_TRUE(a && b);
   const std::string& x = (*a)->base_url();
   const std::string& y = (*b)->base_url();
