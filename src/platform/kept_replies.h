@@ -30,7 +30,7 @@ class KeptReplies {
   // drops the oldest and an expired one is gone, so that replies whose page went away are not kept
   // for ever.
   explicit KeptReplies(std::size_t capacity = 8,
-                           std::chrono::milliseconds max_age = std::chrono::minutes(1))
+                       std::chrono::milliseconds max_age = std::chrono::minutes(1))
       : capacity_(capacity), max_age_(max_age) {}
 
   // Keeps the text under a new unguessable name and gives the name.

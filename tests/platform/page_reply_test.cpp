@@ -53,12 +53,15 @@ TEST(PageReplies, OnlyARawReplyFromTheThresholdOnIsKept) {
   const Case cases[] = {
       {"a small value", Json{{"b", 1}, {"a", 2}}, {PageReply::Form::Text, R"({"b":1,"a":2})"}},
       {"a raw text a byte short", raw_json(below), {PageReply::Form::Text, below}},
-      {"a value a byte short", Json(below.substr(1, below.size() - 2)),
+      {"a value a byte short",
+       Json(below.substr(1, below.size() - 2)),
        {PageReply::Form::Text, below}},
       {"a raw text at the threshold", raw_json(large), {PageReply::Form::Address, "kept:1"}},
-      {"a value at the threshold", Json(large.substr(1, large.size() - 2)),
+      {"a value at the threshold",
+       Json(large.substr(1, large.size() - 2)),
        {PageReply::Form::Address, "kept:2"}},
-      {"an error, however long", fail(std::string(at, 'e')),
+      {"an error, however long",
+       fail(std::string(at, 'e')),
        {PageReply::Form::Error, std::string(at, 'e')}},
   };
   for (const Case& c : cases) EXPECT_EQ(replies.route(c.result), c.expected) << c.what;

@@ -305,11 +305,11 @@ class MicrohttpdLoopbackServer final : public LoopbackServer {
 }  // namespace
 
 Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(LoopbackHandler handler,
-                                                                   std::string page_origin) {
+                                                                         std::string page_origin) {
   auto secret = random_secret();
   if (!secret) return fail(secret.error());
   auto server = std::make_unique<MicrohttpdLoopbackServer>(std::move(handler), std::move(*secret),
-                                                        std::move(page_origin));
+                                                           std::move(page_origin));
   if (auto started = server->start(); !started) return fail(started.error());
   return server;
 }
