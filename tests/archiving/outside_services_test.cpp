@@ -127,14 +127,15 @@ TEST_F(OutsideServices, CommentPagesComeMarkedWithEachCommentsPlace) {
        {comments(), call("comment_replies",
                          {{"url", "u"}, {"commentId", "c"}, {"cursor", ""}, {"index", 0}})}) {
     ASSERT_TRUE(reply) << reply.error();
-    auto marked = take_marked_json(*reply);
-    ASSERT_TRUE(marked);
-    const Json page = Json::parse(marked->text);
-    ASSERT_EQ(marked->rows.size(), 2u);
+    const std::string* text = raw_json_text(*reply);
+    auto rows = reply->find(std::string(kJsonRowsKey));
+    ASSERT_TRUE(text && rows != reply->end());
+    const JsonRows marked(rows->get_binary());
+    const Json page = Json::parse(*text);
+    ASSERT_EQ(marked.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-      const TextSpan span = marked->rows[i];
-      EXPECT_EQ(Json::parse(marked->text.substr(span.begin, span.end - span.begin)),
-                page["comments"][i]);
+      const TextSpan span = marked[i];
+      EXPECT_EQ(Json::parse(text->substr(span.begin, span.end - span.begin)), page["comments"][i]);
     }
   }
 }
