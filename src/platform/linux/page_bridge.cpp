@@ -14,13 +14,11 @@ struct PendingReply {
   LinuxApp* app;
   WebKitScriptMessageReply* reply;
   JSCContext* context;
-  bool answered = false;
 
   // A reply that was never answered keeps its references on purpose: releasing it would settle
   // the page's promise, and a dropped call must stay unanswered.
 
   void answer(PageReply answer) {
-    answered = true;
     auto* r = reply;
     auto* c = context;
     app->post([r, c, answer = std::move(answer)] {
