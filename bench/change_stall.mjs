@@ -5,7 +5,11 @@
 //   - the page's longest main-thread stall from the change until 2 s after the page shows it (at
 //     most a window of 0.6 ms an item) (a 0 ms timer chain in the page: the longest gap between two
 //     of its ticks), and the time it is busy (the sum of the gaps over 50 ms);
-//   - when the page shows the change (the newest item's new title, on the home page);
+//   - when the page shows the change (the newest item's new title, on the home page), and where the
+//     time until then goes: when `update_item` is answered, when the re-read's `list_items` is
+//     answered and handed to the list's worker, when the worker posts its first items and its
+//     last message; then one more read of the list step by step on the page's thread (the
+//     answer, the body's fetch, its unpacking, decoding, parsing), to weigh the reply's form;
 //   - the slowest answer of a command sent meanwhile (`random_item`, every 25 ms: it goes through
 //     the window thread and the library's lock, as an edit does);
 //   - start-up to page ready with the library, beside the same program's start-up with an empty
@@ -106,6 +110,22 @@ const change_script = `
     };
     setTimeout(check, 0);
   });
+  // The list's way through the page's worker: when the page hands the worker the re-read's reply
+  // (the shell answered list_items), and when the worker posts its first items and its last
+  // message (it has fetched, unpacked, parsed and compared the list).
+  const marks = {};
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message && "seq" in message && "reply" in message && marks.replied === undefined) {
+      marks.replied = performance.now() - start;
+      this.addEventListener("message", (event) => {
+        const kind = event.data?.kind;
+        if (kind === "items" && marks.firstItems === undefined) marks.firstItems = performance.now() - start;
+        if (kind === "done" && marks.done === undefined) marks.done = performance.now() - start;
+      });
+    }
+    return post.call(this, message, ...rest);
+  };
   const reads = () => performance.getEntriesByType("resource").filter((e) => e.name.includes("/.reply/")).length;
   const before = reads();
   const gaps = [];
@@ -144,8 +164,38 @@ const change_script = `
   }
   running = false;
   clearInterval(probe);
+  Worker.prototype.postMessage = post;
   await new Promise((r) => setTimeout(r, 200));
+  // One more read of the list, step by step on the page's thread (once the watch is over): the
+  // shell's answer, the body's fetch, its unpacking when it is compressed, the text's decoding and
+  // its parse.
+  const steps = {};
+  let at = performance.now();
+  const step = (name) => {
+    const now = performance.now();
+    steps[name] = Math.round(now - at);
+    at = now;
+  };
+  const reply = await m.invokeReply("list_items");
+  step("answer");
+  if (typeof reply !== "string") {
+    const response = await fetch(reply.stream, { cache: "no-store" });
+    let bytes = await response.arrayBuffer();
+    step("fetch");
+    steps.bodyBytes = bytes.byteLength;
+    if ((response.headers.get("content-type") ?? "").startsWith("application/gzip")) {
+      bytes = await new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"))).arrayBuffer();
+      step("unpack");
+    }
+    steps.textBytes = bytes.byteLength;
+    const text = new TextDecoder().decode(bytes);
+    step("decode");
+    JSON.parse(text);
+    step("parse");
+  }
   return {
+    ...marks,
+    steps,
     longest: Math.max(...gaps),
     busy: gaps.filter((g) => g > 50).reduce((a, b) => a + b, 0),
     slowestAnswer: Math.max(...answers),
@@ -190,7 +240,12 @@ for (const size of sizes) {
       ? ""
       : `page's longest stall ${f("longest")}, busy ${f("busy")}; ` +
         `slowest command meanwhile ${f("slowestAnswer")}; list read after ${f("fetched")}, ` +
-        `change shown after ${f("shown")}; `;
+        `change shown after ${f("shown")} (update_item answered ${f("changeAnswered")}, ` +
+        `list_items answered ${f("replied")}, first items from the worker ${f("firstItems")}, ` +
+        `its last ${f("done")}); one read on the page's thread: ` +
+        ["answer", "fetch", "unpack", "decode", "parse"].map((k) => `${k} ${median(rs.map((r) => r.steps?.[k] ?? NaN)).toFixed(0)} ms`).join(", ") +
+        ` (${(median(rs.map((r) => r.steps?.bodyBytes ?? NaN)) / 1e6).toFixed(1)} MB body, ` +
+        `${(median(rs.map((r) => r.steps?.textBytes ?? NaN)) / 1e6).toFixed(1)} MB text); `;
     console.log(
       `  ${binary}: ${change}` +
         `ready (first answer after the mark) ${f("ready")} against ${f("emptyReady")} empty (${ratio("ready", "emptyReady")}×); ` +

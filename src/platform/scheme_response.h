@@ -1,6 +1,6 @@
 #pragma once
 // The answer to a request for one of the program's files, the same whether the web view asked
-// through one of the program's schemes or the media player through the loopback media server.
+// through one of the program's schemes or the media player through the loopback server.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -26,7 +26,7 @@
 #include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/instance_lock.h"
 #include "platform/linux/keybinder_shortcuts.h"
-#include "platform/linux/microhttpd_media_server.h"
+#include "platform/linux/microhttpd_loopback_server.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/xdg_paths.h"
 #include "settings/settings_writer.h"
@@ -143,10 +143,10 @@ platform::SchemeResponse serve_app_data_file(platform::AppHandle& app, const std
   return response;
 }
 
-// The web view plays video only over http:, so the asset answers go out through the loopback media
-// server too. Without it the program runs on and only video stays unplayable.
-std::unique_ptr<platform::MediaServer> start_media_server(platform::AppHandle& app) {
-  auto server = platform::start_microhttpd_media_server(
+// The web view plays video only over http:, so the asset answers go out through the loopback server
+// too. Without it the program runs on: video stays unplayable and large replies come more slowly.
+std::unique_ptr<platform::LoopbackServer> start_loopback_server(platform::AppHandle& app) {
+  auto server = platform::start_microhttpd_loopback_server(
       [&app](const std::string& path, const std::string& range) {
         return serve_app_data_file(app, path, range);
       },
@@ -247,19 +247,10 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
     on_global_shortcut(CommandContext{app, state, runtime}, shortcut, ShortcutState::Pressed);
   });
 
-  // The media server also hands out the large command replies: the web view reads a body from it
-  // several times faster than through the program's own scheme, and off the window's thread.
-  const std::unique_ptr<platform::MediaServer> media_server = start_media_server(app);
-  const std::string media_base = media_server ? media_server->base_url() : "";
-  const std::string reply_origin = media_server ? origin_of(media_base) : "";
-  if (media_server) {
-    app.keep_large_reply = [server = media_server.get()](std::string text) {
-      return server->keep_reply(std::move(text));
-    };
-    app.keep_rows_reply = [server = media_server.get()](MarkedJson reply) {
-      return server->keep_rows_reply(std::move(reply));
-    };
-  }
+  const std::unique_ptr<platform::LoopbackServer> loopback = start_loopback_server(app);
+  const std::string loopback_base = loopback ? loopback->base_url() : "";
+  const std::string reply_origin = loopback ? origin_of(loopback_base) : "";
+  platform::PageReplies page_replies(loopback.get());
   app.register_scheme("tessary-app", [&context, &reply_origin](const std::string& path) {
     return serve_page(context, path, reply_origin);
   });
@@ -267,7 +258,7 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
     return serve_app_data_file(app, path, range);
   });
   app.bootstrap_script = [&](const std::string& label) {
-    return page_bootstrap_script(invoke_key, label, media_base,
+    return page_bootstrap_script(invoke_key, label, loopback_base,
                                  bootstrap_settings(app, state.get()), font_families.get()) +
            call_as_text_script();
   };
@@ -277,9 +268,9 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
   app.is_listening = [&calls](const std::string& label, const std::string& event) {
     return calls.listeners().listening(label, event);
   };
-  app.on_page_message = [&calls](platform::PageMessage m) {
+  app.on_page_message = [&calls, &page_replies](platform::PageMessage m) {
     calls.handle_message_text(m.message_text, std::move(m.window_label), std::move(m.page_uri),
-                              std::move(m.reply));
+                              page_replies.channel(std::move(m.answer)));
   };
   app.on_page_gone = [&calls](const std::string& label) { calls.listeners().forget(label); };
   app.on_close_requested = [&](const std::string& label) {

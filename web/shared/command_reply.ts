@@ -2,28 +2,17 @@
 // address its text is read from (on the shell's loopback server). Free of the window, so that a
 // worker can read a reply as well as the page.
 
-/** A large reply: the address its JSON text is read from. A reply that is one object holding one
- * long array (a page of comments) is marked: the shell keeps it until released, and the page reads
- * the array's elements a few at a time from `<stream>/rows/<from>-<to>` (see comment_page_rows.ts)
- * and lets it go with `<stream>/release`. */
+/** A large reply: the address its JSON text is read from. */
 export interface StreamedReply {
   stream: string;
-  /** A marked reply's element count. */
-  rows?: number;
-  /** A marked reply's JSON text with its long array written as `[]`. */
-  head?: string;
 }
-
-/** Whether the reply is marked: read a few rows at a time, kept until released. */
-export const is_marked = (reply: CommandReply): reply is Required<StreamedReply> =>
-  typeof reply !== "string" && typeof reply.rows === "number" && typeof reply.head === "string";
 
 export type CommandReply = string | StreamedReply;
 
 /** The type of a body that holds the reply's text in a gzip file (the loopback server's way). */
-export const compressed_reply_type = "application/gzip";
+const compressed_reply_type = "application/gzip";
 /** The header of a compressed reply that gives the length of the text inside. */
-export const reply_length_header = "X-Reply-Length";
+const reply_length_header = "X-Reply-Length";
 
 /** The reply's value. A large reply is read once, by a fetch that does not hold up the thread
  * that waits for it; the engine decodes and parses the body in one step, with no string of the
@@ -39,14 +28,10 @@ const is_compressed = (response: Response) =>
   (response.headers.get("content-type") ?? "").split(";")[0].trim().toLowerCase() ===
   compressed_reply_type;
 
-async function fetched(reply: StreamedReply): Promise<Response> {
+async function fetchReply(reply: StreamedReply): Promise<Response> {
   const response = await fetch(reply.stream, { cache: "no-store" });
   if (!response.ok) throw `the reply could not be read (${response.status})`;
-  return response;
-}
-
-async function fetchReply(reply: StreamedReply): Promise<Response> {
-  return unpacked(await fetched(reply));
+  return unpacked(response);
 }
 
 // The response whose body is the reply's text: a compressed one is unpacked as it is read.

@@ -23,22 +23,21 @@
 #include <vector>
 
 #include "common/json.h"
-#include "common/raw_json.h"
 #include "platform/app_handle.h"
-#include "platform/invocation.h"
+#include "platform/page_reply.h"
 #include "platform/scheme_response.h"
-#include "platform/streamed_replies.h"
 
 namespace tessary::platform {
 
 // One message from a page, as the bridge receives it: the JSON text of what the page posted (not
 // parsed here, so that the receiver can measure it first), the label of its window, the URI of the
-// page that posted it, and the channel that answers its promise.
+// page that posted it, and what answers its promise (once at most; never called, the promise never
+// settles).
 struct PageMessage {
   std::string window_label;
   std::string page_uri;
   std::string message_text;
-  ReplyChannel reply;
+  std::function<void(PageReply)> answer;
 };
 
 // The origin of the program's own pages; the views never leave it.
@@ -71,11 +70,6 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   // script that delivers one event to a page.
   std::function<std::string(const std::string& label)> bootstrap_script;
   std::function<std::string(const std::string& event, const Json& payload)> delivery_script;
-  // Where a large reply is kept for its page to read; gives the address. Unset: the page origin.
-  std::function<std::string(std::string text)> keep_large_reply;
-  // Where a large marked reply is kept for its page to read a few rows at a time; gives the
-  // address. Unset: such a reply is kept and read whole like any other.
-  std::function<std::string(MarkedJson reply)> keep_rows_reply;
   // Returns true when the close may proceed.
   std::function<bool(const std::string& label)> on_close_requested;
   std::function<void(const std::string& label)> on_window_destroyed;
@@ -138,12 +132,6 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
 
   GtkWindow* gtk_window(const std::string& label) const;
 
-  // Keeps a large reply for its page to fetch from the page origin (main thread); gives the
-  // address. The page reads it as a response body, streamed to it off the window's thread.
-  std::string keep_streamed_reply(std::string text);
-  // The kept reply at that path of the page origin, handed out once.
-  std::optional<std::string> take_streamed_reply(std::string_view path);
-
   struct Window;
 
  private:
@@ -171,7 +159,6 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   bool started_ = false;
   int exit_code_ = 0;
   std::optional<gboolean> initial_prefer_dark_;
-  StreamedReplies streamed_replies_;
 };
 
 }  // namespace tessary::platform

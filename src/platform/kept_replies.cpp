@@ -1,4 +1,4 @@
-#include "platform/streamed_replies.h"
+#include "platform/kept_replies.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,10 +6,13 @@
 
 namespace tessary::platform {
 
-void StreamedReplies::drop_expired(Clock::time_point now) {
+void KeptReplies::drop_expired(Clock::time_point now) {
   while (!waiting_.empty() && now - waiting_.front().kept >= max_age_) waiting_.pop_front();
 }
 
+namespace {
+
+// A new unguessable name for a kept reply: 32 hexadecimal digits.
 std::string new_reply_token() {
   std::random_device device;
   std::string name;
@@ -21,7 +24,9 @@ std::string new_reply_token() {
   return name;
 }
 
-std::string StreamedReplies::put(std::string text, Clock::time_point now) {
+}  // namespace
+
+std::string KeptReplies::put(std::string text, Clock::time_point now) {
   std::string name = new_reply_token();
   const std::lock_guard lock(mutex_);
   drop_expired(now);
@@ -30,7 +35,7 @@ std::string StreamedReplies::put(std::string text, Clock::time_point now) {
   return name;
 }
 
-std::optional<std::string> StreamedReplies::take(std::string_view name, Clock::time_point now) {
+std::optional<std::string> KeptReplies::take(std::string_view name, Clock::time_point now) {
   const std::lock_guard lock(mutex_);
   drop_expired(now);
   auto it = std::find_if(waiting_.begin(), waiting_.end(),
@@ -41,7 +46,7 @@ std::optional<std::string> StreamedReplies::take(std::string_view name, Clock::t
   return text;
 }
 
-std::size_t StreamedReplies::size() const {
+std::size_t KeptReplies::size() const {
   const std::lock_guard lock(mutex_);
   return waiting_.size();
 }

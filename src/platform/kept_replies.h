@@ -1,8 +1,8 @@
 #pragma once
-// Large command replies waiting for their page to fetch them: the page is answered with an address
-// instead of the text, and reads the text as a response body, which the web view streams to it
-// without holding up the window's thread. Safe to use from several threads: the loopback server
-// hands the replies out on its own thread.
+// Large command replies waiting for their page to fetch them from the loopback server: the page is
+// answered with an address instead of the text, and reads the text as a response body, which the
+// web view streams to it without holding up the window's thread. Safe to use from several threads:
+// the loopback server hands the replies out on its own thread.
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -13,31 +13,24 @@
 
 namespace tessary::platform {
 
-// Replies at least this long are streamed; shorter ones go back with the call.
-inline constexpr std::size_t kStreamedReplyMinBytes = 256 * 1024;
-
-// The path of a streamed reply, under the program's page origin or the loopback server's base
-// address; the name follows it.
-inline constexpr std::string_view kStreamedReplyPath = "/.reply/";
+// The path of a kept reply under the loopback server's base address; the name follows it.
+inline constexpr std::string_view kKeptReplyPath = "/.reply/";
 
 // The type of a reply the loopback server sends: the reply's JSON text in a gzip file, which the
-// page decompresses as it reads it. The program's own scheme sends the text as it stands.
+// page decompresses as it reads it.
 inline constexpr const char* kCompressedReplyType = "application/gzip";
 // The header that gives the length of the text inside a compressed reply.
 inline constexpr const char* kReplyLengthHeader = "X-Reply-Length";
 
-// A new unguessable name for a kept reply: 32 hexadecimal digits.
-std::string new_reply_token();
-
-class StreamedReplies {
+class KeptReplies {
  public:
   using Clock = std::chrono::steady_clock;
 
   // At most `capacity` replies wait, none longer than `max_age`: a new one beyond the capacity
   // drops the oldest and an expired one is gone, so that replies whose page went away are not kept
   // for ever.
-  explicit StreamedReplies(std::size_t capacity = 8,
-                           std::chrono::milliseconds max_age = std::chrono::minutes(1))
+  explicit KeptReplies(std::size_t capacity = 8,
+                       std::chrono::milliseconds max_age = std::chrono::minutes(1))
       : capacity_(capacity), max_age_(max_age) {}
 
   // Keeps the text under a new unguessable name and gives the name.

@@ -1,4 +1,4 @@
-#include "platform/linux/microhttpd_media_server.h"
+#include "platform/linux/microhttpd_loopback_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,8 +19,7 @@
 #include <string_view>
 
 #include "common/ascii.h"
-#include "platform/kept_row_replies.h"
-#include "platform/streamed_replies.h"
+#include "platform/kept_replies.h"
 
 namespace tessary::platform {
 namespace {
@@ -36,7 +35,7 @@ Result<std::string> random_secret() {
     const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return fail(std::string("no random bytes for the media server: ") + std::strerror(errno));
+      return fail(std::string("no random bytes for the loopback server: ") + std::strerror(errno));
     }
     filled += static_cast<std::size_t>(got);
   }
@@ -122,10 +121,10 @@ MHD_Result send_answer(MHD_Connection* connection, SchemeResponse answer) {
 // the page in pieces of 8 KB, each across its processes at a cost of its own (a shared-memory
 // mapping); the compressed list takes a fraction of them. The body is the compressed file itself
 // (no Content-Encoding), so that the page decompresses it where it reads it, off the web view's
-// network side. The text is shared with the kept replies when it stays kept after the read.
+// network side.
 class CompressedReply {
  public:
-  explicit CompressedReply(std::shared_ptr<const std::string> text) : text_(std::move(text)) {}
+  explicit CompressedReply(std::string text) : text_(std::move(text)) {}
   ~CompressedReply() {
     if (started_) deflateEnd(&stream_);
   }
@@ -145,14 +144,14 @@ class CompressedReply {
     stream_.next_out = reinterpret_cast<Bytef*>(out);
     stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(room, kMaxPiece));
     while (stream_.avail_out > 0) {
-      if (stream_.avail_in == 0 && taken_ < text_->size()) {
-        const std::size_t piece = std::min(text_->size() - taken_, kMaxPiece);
+      if (stream_.avail_in == 0 && taken_ < text_.size()) {
+        const std::size_t piece = std::min(text_.size() - taken_, kMaxPiece);
         // zlib only reads through its input pointer.
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text_->data() + taken_));
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text_.data() + taken_));
         stream_.avail_in = static_cast<uInt>(piece);
         taken_ += piece;
       }
-      const bool last = taken_ == text_->size();
+      const bool last = taken_ == text_.size();
       const int status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
       if (status == Z_STREAM_END) {
         finished_ = true;
@@ -167,14 +166,14 @@ class CompressedReply {
 
  private:
   static constexpr std::size_t kMaxPiece = 256 * 1024;
-  std::shared_ptr<const std::string> text_;
+  std::string text_;
   std::size_t taken_ = 0;
   z_stream stream_{};
   bool started_ = false;
   bool finished_ = false;
 };
 
-MHD_Response* reply_response(std::shared_ptr<const std::string> text) {
+MHD_Response* reply_response(std::string text) {
   auto* reply = new CompressedReply(std::move(text));
   if (!reply->start()) {
     delete reply;
@@ -190,14 +189,14 @@ MHD_Response* reply_response(std::shared_ptr<const std::string> text) {
   return response;
 }
 
-class MicrohttpdMediaServer final : public MediaServer {
+class MicrohttpdLoopbackServer final : public LoopbackServer {
  public:
-  MicrohttpdMediaServer(MediaHandler handler, std::string secret, std::string page_origin)
+  MicrohttpdLoopbackServer(LoopbackHandler handler, std::string secret, std::string page_origin)
       : handler_(std::move(handler)),
         secret_(std::move(secret)),
         page_origin_(std::move(page_origin)) {}
 
-  ~MicrohttpdMediaServer() override {
+  ~MicrohttpdLoopbackServer() override {
     if (daemon_) MHD_stop_daemon(daemon_);
   }
 
@@ -207,13 +206,13 @@ class MicrohttpdMediaServer final : public MediaServer {
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     daemon_ = MHD_start_daemon(MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr,
-                               &MicrohttpdMediaServer::on_request, this, MHD_OPTION_SOCK_ADDR,
+                               &MicrohttpdLoopbackServer::on_request, this, MHD_OPTION_SOCK_ADDR,
                                reinterpret_cast<const sockaddr*>(&address),
                                MHD_OPTION_UNESCAPE_CALLBACK, &keep_escaped, nullptr,
                                MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_END);
-    if (!daemon_) return fail("the media server could not start on 127.0.0.1");
+    if (!daemon_) return fail("the loopback server could not start on 127.0.0.1");
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
-    if (!info || info->port == 0) return fail("the media server has no port");
+    if (!info || info->port == 0) return fail("the loopback server has no port");
     host_ = "127.0.0.1:" + std::to_string(info->port);
     base_url_ = "http://" + host_ + "/" + secret_;
     ready_.store(true, std::memory_order_release);
@@ -223,17 +222,13 @@ class MicrohttpdMediaServer final : public MediaServer {
   const std::string& base_url() const override { return base_url_; }
 
   std::string keep_reply(std::string text) override {
-    return base_url_ + std::string(kStreamedReplyPath) + replies_.put(std::move(text));
-  }
-
-  std::string keep_rows_reply(MarkedJson reply) override {
-    return base_url_ + std::string(kStreamedReplyPath) + row_replies_.put(std::move(reply));
+    return base_url_ + std::string(kKeptReplyPath) + replies_.put(std::move(text));
   }
 
  private:
   static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url,
                                const char* method, const char*, const char*, size_t*, void**) {
-    return static_cast<MicrohttpdMediaServer*>(self)->answer(connection, url, method);
+    return static_cast<MicrohttpdLoopbackServer*>(self)->answer(connection, url, method);
   }
 
   MHD_Result answer(MHD_Connection* connection, std::string_view url, std::string_view method) {
@@ -251,7 +246,7 @@ class MicrohttpdMediaServer final : public MediaServer {
     const std::string_view given = url.substr(0, slash);
     if (!same_secret(given, secret_)) return send_text(connection, MHD_HTTP_NOT_FOUND, "not found");
     const std::string path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
-    if (path.starts_with(kStreamedReplyPath)) return send_reply(connection, path, method);
+    if (path.starts_with(kKeptReplyPath)) return send_reply(connection, path, method);
     const char* range = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Range");
     SchemeResponse reply;
     try {
@@ -262,35 +257,16 @@ class MicrohttpdMediaServer final : public MediaServer {
     return send_answer(connection, std::move(reply));
   }
 
-  // What a kept reply's address asks for, to a GET only: a HEAD would learn that the token is
-  // good without reading it.
+  // A kept reply, to a GET only: a HEAD would learn that the token is good without reading it.
   MHD_Result send_reply(MHD_Connection* connection, std::string_view path,
                         std::string_view method) {
     if (method != MHD_HTTP_METHOD_GET)
       return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
-    ReplyAnswer answer =
-        answer_reply_request(replies_, row_replies_, path.substr(kStreamedReplyPath.size()));
-    if (answer.whole) return send_whole_reply(connection, std::move(answer.whole));
-    if (answer.rows) return send_rows(connection, std::move(*answer.rows));
-    if (answer.status == MHD_HTTP_NO_CONTENT)
-      return send_for_page(connection, MHD_HTTP_NO_CONTENT,
-                           MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT));
-    return send_refusal(connection, answer.status,
-                        answer.status == MHD_HTTP_BAD_REQUEST ? "bad range" : "not found");
-  }
-
-  // A refusal the page's origin may read the status of: a page reading rows tells a released or
-  // expired reply from a failed connection.
-  MHD_Result send_refusal(MHD_Connection* connection, unsigned status, std::string_view text) {
-    MHD_Response* response = text_response(text);
-    if (response) MHD_add_response_header(response, "Content-Type", "text/plain");
-    return send_for_page(connection, status, response);
-  }
-
-  MHD_Result send_whole_reply(MHD_Connection* connection, std::shared_ptr<const std::string> text) {
+    std::optional<std::string> text = replies_.take(path.substr(kKeptReplyPath.size()));
+    if (!text) return send_refusal(connection, MHD_HTTP_NOT_FOUND, "not found");
     // The text's own length, so that the page can unpack it into one buffer of that size.
     const std::string text_length = std::to_string(text->size());
-    MHD_Response* response = reply_response(std::move(text));
+    MHD_Response* response = reply_response(std::move(*text));
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", kCompressedReplyType);
     MHD_add_response_header(response, kReplyLengthHeader, text_length.c_str());
@@ -298,16 +274,11 @@ class MicrohttpdMediaServer final : public MediaServer {
     return send_for_page(connection, MHD_HTTP_OK, response);
   }
 
-  MHD_Result send_rows(MHD_Connection* connection, std::string rows) {
-    auto* owned = new std::string(std::move(rows));
-    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
-        owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); }, owned);
-    if (!response) {
-      delete owned;
-      return MHD_NO;
-    }
-    MHD_add_response_header(response, "Content-Type", "application/json; charset=utf-8");
-    return send_for_page(connection, MHD_HTTP_OK, response);
+  // A refusal the page's origin may read the status of.
+  MHD_Result send_refusal(MHD_Connection* connection, unsigned status, std::string_view text) {
+    MHD_Response* response = text_response(text);
+    if (response) MHD_add_response_header(response, "Content-Type", "text/plain");
+    return send_for_page(connection, status, response);
   }
 
   // Queues a reply's answer with the headers that keep it out of caches and let the page's origin
@@ -321,11 +292,10 @@ class MicrohttpdMediaServer final : public MediaServer {
     return queued;
   }
 
-  MediaHandler handler_;
+  LoopbackHandler handler_;
   std::string secret_;
   std::string page_origin_;
-  StreamedReplies replies_;
-  KeptRowReplies row_replies_;
+  KeptReplies replies_;
   std::string host_;
   std::string base_url_;
   std::atomic<bool> ready_ = false;
@@ -334,12 +304,12 @@ class MicrohttpdMediaServer final : public MediaServer {
 
 }  // namespace
 
-Result<std::unique_ptr<MediaServer>> start_microhttpd_media_server(MediaHandler handler,
-                                                                   std::string page_origin) {
+Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(LoopbackHandler handler,
+                                                                         std::string page_origin) {
   auto secret = random_secret();
   if (!secret) return fail(secret.error());
-  auto server = std::make_unique<MicrohttpdMediaServer>(std::move(handler), std::move(*secret),
-                                                        std::move(page_origin));
+  auto server = std::make_unique<MicrohttpdLoopbackServer>(std::move(handler), std::move(*secret),
+                                                           std::move(page_origin));
   if (auto started = server->start(); !started) return fail(started.error());
   return server;
 }

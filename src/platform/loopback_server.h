@@ -1,12 +1,12 @@
 #pragma once
-// A web server on the loopback address that the pages' media player reads files from: the web
-// view plays video only from http: addresses, never from the program's own schemes. Every request
-// is answered by the same handler as the asset scheme, but for the large command replies it keeps:
-// the web view reads a body from it several times faster than through a scheme of its own.
+// A web server on the loopback address, from which the pages read what the web view will not take
+// from the program's own schemes, or takes slowly: the media player's files (it plays video only
+// from http: addresses) and the large command replies (a body comes from it several times faster,
+// and off the window's thread). Every file request is answered by the same handler as the asset
+// scheme.
 #include <functional>
 #include <string>
 
-#include "common/raw_json.h"
 #include "platform/scheme_response.h"
 
 namespace tessary::platform {
@@ -14,24 +14,20 @@ namespace tessary::platform {
 // `path` is the request's path after the server's own first segment, still percent-encoded
 // ("/%2Fhome%2F...%2Fa.mp4"); `range` its Range header ("" without one). Called on the server's
 // thread.
-using MediaHandler =
+using LoopbackHandler =
     std::function<SchemeResponse(const std::string& path, const std::string& range)>;
 
-class MediaServer {
+class LoopbackServer {
  public:
-  virtual ~MediaServer() = default;
+  virtual ~LoopbackServer() = default;
   // The address a file's path is appended to: "http://127.0.0.1:<port>/<secret>". It holds the
   // run's secret: it goes to the program's own pages only, never to a log.
   virtual const std::string& base_url() const = 0;
   // Keeps a large reply's JSON text for one read and gives the address it is read from:
   // base_url() + "/.reply/<token>", the token new and unguessable. The first GET takes it; a token
   // read once, dropped for newer replies or older than the time-out is unknown. The address goes to
-  // the program's own pages only.
+  // the program's own pages only. Safe to call from any thread.
   virtual std::string keep_reply(std::string text) = 0;
-  // Keeps a marked reply (see KeptRowReplies) and gives its address, of the same form. A GET of
-  // the address reads the whole text and leaves it kept; "<address>/rows/<A>-<B>" reads elements
-  // [A, B) of its array as a JSON array; "<address>/release" drops it (204 known or not).
-  virtual std::string keep_rows_reply(MarkedJson reply) = 0;
 };
 
 }  // namespace tessary::platform

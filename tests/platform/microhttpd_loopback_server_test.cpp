@@ -1,4 +1,4 @@
-#include "platform/linux/microhttpd_media_server.h"
+#include "platform/linux/microhttpd_loopback_server.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "support/file_text.h"
-#include "support/marked_list.h"
 #include "support/temp_dir.h"
 #include "web/asset_scope.h"
 #include "web/byte_range.h"
@@ -75,7 +74,7 @@ void expect_refused(httplib::Client& c, std::initializer_list<Refused> cases,
 }
 
 // A server answering as the asset scheme does: files below the data folder only, by ranges.
-class MediaServerTest : public ::testing::Test {
+class LoopbackServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(data_ / "Library" / "media");
@@ -83,7 +82,7 @@ class MediaServerTest : public ::testing::Test {
     write_file_text(data_ / "Library" / "media" / "clip.mp4", bytes_);
     write_file_text(data_ / "Library" / "media" / "100%.txt", "percent");
     write_file_text(outside_ / "secret.txt", "outside");
-    auto started = platform::start_microhttpd_media_server(
+    auto started = platform::start_microhttpd_loopback_server(
         [this](const std::string& path, const std::string& range) -> platform::SchemeResponse {
           auto file = resolve_asset_request(data_.path(), path);
           if (!file) return {403, "text/plain", file.error()};
@@ -123,12 +122,12 @@ class MediaServerTest : public ::testing::Test {
   TempDir data_{"media-data"};
   TempDir outside_{"media-outside"};
   std::string bytes_;
-  std::unique_ptr<platform::MediaServer> server_;
+  std::unique_ptr<platform::LoopbackServer> server_;
   int port_ = 0;
   std::string secret_;
 };
 
-TEST_F(MediaServerTest, AnswersRangesWithTheExactBytes) {
+TEST_F(LoopbackServerTest, AnswersRangesWithTheExactBytes) {
   auto c = client();
   auto part = c.Get(clip(), {{"Range", "bytes=100-199"}});
   ASSERT_TRUE(part);
@@ -162,7 +161,7 @@ TEST_F(MediaServerTest, AnswersRangesWithTheExactBytes) {
   EXPECT_EQ(head->body, "");
 }
 
-TEST_F(MediaServerTest, HandsOnThePathUndecoded) {
+TEST_F(LoopbackServerTest, HandsOnThePathUndecoded) {
   // Decoded before the handler decodes it, "%25" would become a stray "%".
   auto c = client();
   auto r = c.Get(path_of(data_ / "Library" / "media" / "100%.txt", secret_));
@@ -171,7 +170,7 @@ TEST_F(MediaServerTest, HandsOnThePathUndecoded) {
   EXPECT_EQ(r->body, "percent");
 }
 
-TEST_F(MediaServerTest, RefusesWhatIsNotThePagesOwnRequest) {
+TEST_F(LoopbackServerTest, RefusesWhatIsNotThePagesOwnRequest) {
   const std::string host = "127.0.0.1:" + std::to_string(port_);
   std::string wrong_secret = secret_;
   wrong_secret.back() = wrong_secret.back() == '0' ? '1' : '0';
@@ -209,7 +208,7 @@ std::string reply_path(const std::string& address, int port) {
   return address.substr(origin.size());
 }
 
-TEST_F(MediaServerTest, AKeptReplyIsReadOnceByThePageOrigin) {
+TEST_F(LoopbackServerTest, AKeptReplyIsReadOnceByThePageOrigin) {
   const std::string text = R"([{"id":"a"}])";
   const std::string path = reply_path(server_->keep_reply(text), port_);
   EXPECT_TRUE(path.starts_with("/" + secret_ + "/.reply/")) << path;
@@ -234,7 +233,7 @@ TEST_F(MediaServerTest, AKeptReplyIsReadOnceByThePageOrigin) {
   EXPECT_NE(gunzip(again->body), text);
 }
 
-TEST_F(MediaServerTest, ALargeReplyComesWholeInFarFewerBytes) {
+TEST_F(LoopbackServerTest, ALargeReplyComesWholeInFarFewerBytes) {
   std::string text = "[";
   for (int i = 0; i < 40000; ++i) {
     if (i) text += ',';
@@ -253,7 +252,7 @@ TEST_F(MediaServerTest, ALargeReplyComesWholeInFarFewerBytes) {
   EXPECT_EQ(got->get_header_value("Access-Control-Expose-Headers"), "X-Reply-Length");
 }
 
-TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
+TEST_F(LoopbackServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
   const std::string text = R"([{"id":"kept"}])";
   const std::string host = "127.0.0.1:" + std::to_string(port_);
   std::string wrong_secret = secret_;
@@ -282,147 +281,10 @@ TEST_F(MediaServerTest, RefusesAReplyToAnyoneButThePagesOwnRequest) {
   EXPECT_EQ(gunzip(own->body), text);
 }
 
-// A marked reply of `count` comments whose texts hold the array's own punctuation.
-MarkedJson list_reply(int count) {
-  std::vector<std::string> elements;
-  for (int i = 0; i < count; ++i)
-    elements.push_back(R"({"id":")" + std::to_string(i) + R"(","text":"],"})");
-  return marked_list(elements);
-}
-
-TEST_F(MediaServerTest, AMarkedReplyIsReadByRowsUntilReleased) {
-  const MarkedJson reply = list_reply(3);
-  const std::string kept = reply_path(server_->keep_rows_reply(reply), port_);
-  EXPECT_TRUE(kept.starts_with("/" + secret_ + "/.reply/")) << kept;
-  auto c = client();
-  const auto rows = [&](const std::string& range) { return c.Get(kept + "/rows/" + range); };
-
-  auto first = rows("0-2");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->status, 200);
-  EXPECT_EQ(first->body, R"([{"id":"0","text":"],"},{"id":"1","text":"],"}])");
-  EXPECT_EQ(first->get_header_value("Content-Type"), "application/json; charset=utf-8");
-  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
-  EXPECT_EQ(first->get_header_value("Access-Control-Allow-Origin"), "tessary-app://localhost");
-  struct Case {
-    const char* range;
-    const char* body;
-  };
-  for (const Case& k :
-       {Case{"2-3", R"([{"id":"2","text":"],"}])"},
-        Case{"1-999999999999999999", R"([{"id":"1","text":"],"},{"id":"2","text":"],"}])"},
-        Case{"1-1", "[]"}, Case{"3-5", "[]"}, Case{"9-9", "[]"}}) {
-    auto got = rows(k.range);
-    ASSERT_TRUE(got) << k.range;
-    EXPECT_EQ(got->status, 200) << k.range;
-    EXPECT_EQ(got->body, k.body) << k.range;
-  }
-
-  // The whole text, read as a take-once reply is, leaves it kept.
-  for (int i = 0; i < 2; ++i) {
-    auto whole = c.Get(kept);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->status, 200);
-    EXPECT_EQ(gunzip(whole->body), reply.text);
-    EXPECT_EQ(whole->get_header_value("X-Reply-Length"), std::to_string(reply.text.size()));
-    EXPECT_EQ(whole->get_header_value("Access-Control-Allow-Origin"), "tessary-app://localhost");
-  }
-  auto head = c.Head(kept + "/rows/0-1");
-  ASSERT_TRUE(head);
-  EXPECT_EQ(head->status, 405);
-
-  for (int i = 0; i < 2; ++i) {
-    auto released = c.Get(kept + "/release");
-    ASSERT_TRUE(released);
-    EXPECT_EQ(released->status, 204);
-    EXPECT_EQ(released->body, "");
-  }
-  for (const std::string& path : {kept + "/rows/0-1", kept}) {
-    auto gone = c.Get(path);
-    ASSERT_TRUE(gone);
-    EXPECT_EQ(gone->status, 404) << path;
-    // The page reads the status.
-    EXPECT_EQ(gone->get_header_value("Access-Control-Allow-Origin"), "tessary-app://localhost");
-  }
-  auto unknown = c.Get("/" + secret_ + "/.reply/" + std::string(32, '0') + "/release");
-  ASSERT_TRUE(unknown);
-  EXPECT_EQ(unknown->status, 204);
-}
-
-TEST_F(MediaServerTest, RefusesMalformedRowRangesAndOthersRequests) {
-  const std::string kept = reply_path(server_->keep_rows_reply(list_reply(2)), port_);
-  const std::string token = kept.substr(kept.rfind('/') + 1);
-  const std::string host = "127.0.0.1:" + std::to_string(port_);
-  std::string wrong_secret = secret_;
-  wrong_secret.back() = wrong_secret.back() == '0' ? '1' : '0';
-  const std::string row = R"({"id":"0")";
-  auto c = client();
-  std::vector<Refused> cases;
-  for (const char* range : {"", "1", "1-", "-1", "2-1", "a-b", "1-2-3", "+1-2", "1-%202", "0x1-2",
-                            "1000000000000000000-1000000000000000000", "1-2/"})
-    cases.push_back({range, kept + "/rows/" + range, host, 400});
-  for (Refused k : std::initializer_list<Refused>{
-           {"unknown token", "/" + secret_ + "/.reply/" + std::string(32, '0') + "/rows/0-1", host,
-            404},
-           {"no rows segment", kept + "/0-1", host, 404},
-           {"rows without a range", kept + "/rows", host, 404},
-           {"wrong secret", "/" + wrong_secret + "/.reply/" + token + "/rows/0-1", host, 404},
-           {"a name for the address", kept + "/rows/0-1", "localhost:" + std::to_string(port_),
-            403},
-           {"another site's name", kept + "/rows/0-1", "rebind.example:" + std::to_string(port_),
-            403},
-           {"release from another site", kept + "/release",
-            "rebind.example:" + std::to_string(port_), 403},
-       })
-    cases.push_back(std::move(k));
-  for (const Refused& k : cases) {
-    auto r = c.Get(k.path, {{"Host", k.host}});
-    ASSERT_TRUE(r) << k.what;
-    EXPECT_EQ(r->status, k.status) << k.what;
-    EXPECT_EQ(r->body.find(row), std::string::npos) << k.what;
-    // The page's own request reads the status; any other learns nothing.
-    EXPECT_EQ(r->has_header("Access-Control-Allow-Origin"),
-              k.host == host && k.path.starts_with("/" + secret_ + "/"))
-        << k.what;
-  }
-  // None of those released it.
-  auto own = c.Get(kept + "/rows/0-1");
-  ASSERT_TRUE(own);
-  EXPECT_EQ(own->status, 200);
-}
-
-TEST_F(MediaServerTest, MarkedAndTakeOnceRepliesDoNotPushEachOtherOut) {
-  auto c = client();
-  const auto status = [&](const std::string& path) {
-    auto r = c.Get(path);
-    return r ? r->status : -1;
-  };
-  std::vector<std::string> marked, once;
-  for (int i = 0; i < 8; ++i)
-    marked.push_back(reply_path(server_->keep_rows_reply(list_reply(1)), port_));
-  for (int i = 0; i < 9; ++i)
-    once.push_back(reply_path(server_->keep_reply("[" + std::to_string(i) + "]"), port_));
-  for (const std::string& path : marked) EXPECT_EQ(status(path + "/rows/0-1"), 200) << path;
-  // A take-once reply has no rows, and is not read by asking for them.
-  EXPECT_EQ(status(once[8] + "/rows/0-1"), 404);
-  EXPECT_EQ(status(once[8] + "/release"), 204);
-
-  // A ninth marked reply pushes out the least recently read one, and no take-once reply.
-  marked.push_back(reply_path(server_->keep_rows_reply(list_reply(1)), port_));
-  EXPECT_EQ(status(marked[0] + "/rows/0-1"), 404);
-  for (std::size_t i = 1; i < marked.size(); ++i) EXPECT_EQ(status(marked[i] + "/rows/0-1"), 200);
-  EXPECT_EQ(status(once[0]), 404);  // the ninth take-once reply pushed out the first
-  for (std::size_t i = 1; i < once.size(); ++i) {
-    auto r = c.Get(once[i]);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(gunzip(r->body), "[" + std::to_string(i) + "]");
-  }
-}
-
-TEST(MediaServerSecret, EachServerHasItsOwn) {
+TEST(LoopbackServerSecret, EachServerHasItsOwn) {
   auto handler = [](const std::string&, const std::string&) { return platform::SchemeResponse{}; };
-  auto a = platform::start_microhttpd_media_server(handler, "tessary-app://localhost");
-  auto b = platform::start_microhttpd_media_server(handler, "tessary-app://localhost");
+  auto a = platform::start_microhttpd_loopback_server(handler, "tessary-app://localhost");
+  auto b = platform::start_microhttpd_loopback_server(handler, "tessary-app://localhost");
   ASSERT_TRUE(a && b);
   const std::string& x = (*a)->base_url();
   const std::string& y = (*b)->base_url();

@@ -1,4 +1,4 @@
-#include "platform/streamed_replies.h"
+#include "platform/kept_replies.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 namespace tessary::platform {
 namespace {
 
-TEST(StreamedReplies, EachReplyIsHandedOutOnceUnderItsOwnName) {
-  StreamedReplies replies;
+TEST(KeptReplies, EachReplyIsHandedOutOnceUnderItsOwnName) {
+  KeptReplies replies;
   const std::string first = replies.put("[1]");
   const std::string second = replies.put("[2]");
   EXPECT_NE(first, second);
@@ -21,8 +21,8 @@ TEST(StreamedReplies, EachReplyIsHandedOutOnceUnderItsOwnName) {
   EXPECT_EQ(replies.size(), 0u);
 }
 
-TEST(StreamedReplies, UnfetchedRepliesBeyondTheCapacityDropTheOldest) {
-  StreamedReplies replies(2);
+TEST(KeptReplies, UnfetchedRepliesBeyondTheCapacityDropTheOldest) {
+  KeptReplies replies(2);
   const std::string oldest = replies.put("a");
   const std::string middle = replies.put("b");
   const std::string newest = replies.put("c");
@@ -32,10 +32,10 @@ TEST(StreamedReplies, UnfetchedRepliesBeyondTheCapacityDropTheOldest) {
   EXPECT_EQ(replies.take(newest), "c");
 }
 
-TEST(StreamedReplies, AReplyNotFetchedInTimeIsGone) {
+TEST(KeptReplies, AReplyNotFetchedInTimeIsGone) {
   using namespace std::chrono_literals;
-  StreamedReplies replies(8, 30s);
-  const auto start = StreamedReplies::Clock::now();
+  KeptReplies replies(8, 30s);
+  const auto start = KeptReplies::Clock::now();
   const std::string late = replies.put("late", start);
   const std::string soon = replies.put("soon", start + 10s);
   EXPECT_EQ(replies.take(soon, start + 39s), "soon");

@@ -1,0 +1,57 @@
+#include "platform/linux/window_placement.h"
+
+#include <gdk/gdkx.h>
+
+namespace tessary::platform {
+namespace {
+
+// Marks a window the user cannot resize.
+constexpr char kFixedSize[] = "tessary-fixed-size";
+
+}  // namespace
+
+bool on_x11(GtkWidget* widget) {
+  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget));
+}
+
+// GTK creates a toplevel's X window at 0,0 and asks the window manager for its place when it maps
+// it. Some window managers take that place from where the X window stands when it asks to be mapped
+// and ignore the request's (weston's under XWayland: its shell then picks a place of its own). So
+// the X window is put there before it is first mapped, out of the window manager's hands for that
+// moment (an override-redirect window moves without asking; a window manager never sees the flag
+// of a window not mapped).
+void place_before_mapping(GtkWindow* window, int x, int y) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  gtk_widget_realize(widget);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  gdk_window_set_override_redirect(surface, TRUE);
+  gdk_window_move(surface, x, y);
+  gdk_window_set_override_redirect(surface, FALSE);
+}
+
+// A window the user cannot resize has the same minimum and maximum size, so that the program can
+// still make it larger or smaller: GTK never shrinks a window made not resizable below its
+// content's natural size, which a web view keeps at the largest it has been.
+void fix_window_size(GtkWindow* window, int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  g_object_set_data(G_OBJECT(window), kFixedSize, GINT_TO_POINTER(1));
+  gtk_window_resize(window, width, height);
+}
+
+// GTK places windows in logical pixels; the pages see positions in physical ones.
+Position physical_position(GtkWindow* window) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  Position p;
+  gtk_window_get_position(window, &p.x, &p.y);
+  return {p.x * scale, p.y * scale};
+}
+
+bool has_fixed_size(GtkWindow* window) {
+  return g_object_get_data(G_OBJECT(window), kFixedSize) != nullptr;
+}
+
+}  // namespace tessary::platform
