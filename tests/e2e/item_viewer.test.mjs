@@ -432,8 +432,9 @@ test("comments page from the social-data API; a failure shows in English", { tim
     },
   );
   assert.equal(await value(`return document.querySelectorAll("span.comment-avatar").length;`), 1);
+  // The day in the interface's language (Chinese), whatever the web view's own locale.
   assert.deepEqual(await texts(".comments > .comment:first-child .comment-meta span"), [
-    await value(`return new Date(1716563140000).toLocaleDateString();`),
+    await value(`return new Date(1716563140000).toLocaleDateString("zh-CN");`),
     "上海",
     "128",
   ]);
