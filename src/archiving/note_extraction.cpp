@@ -151,8 +151,10 @@ void finish_note_text(const HtmlDocument& document, const SiteRule* rule, Extrac
   note.title = html_to_text(note.title);
   note.text = html_to_text(note.text);
   if (rule) {
-    note.text = remove_patterns(note.text, rule->textRemovePatterns, budget);
+    // The short title first, so that a pattern that spends the page's budget on the text leaves
+    // it clean.
     note.title = remove_patterns(note.title, rule->textRemovePatterns, budget);
+    note.text = remove_patterns(note.text, rule->textRemovePatterns, budget);
   }
   if (note.images.empty() && note.live_photos.empty()) {
     if (const auto image = meta_content(document, "og:image")) note.images = {unescape_js(*image)};

@@ -9,6 +9,7 @@
 #include "common/unicode_text.h"
 
 #include <algorithm>
+#include <ctime>
 #include <array>
 #include <chrono>
 #include <string>
@@ -37,8 +38,10 @@ int budget_callout_32(pcre2_callout_block_32*, void* data) {
   return static_cast<RegexBudget*>(data)->over() ? PCRE2_ERROR_CALLOUT : 0;
 }
 
-std::chrono::nanoseconds steady_now() {
-  return std::chrono::steady_clock::now().time_since_epoch();
+std::chrono::nanoseconds thread_cpu_now() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 // The option settings that may only open a pattern, such as "(*UTF)" or "(*LIMIT_MATCH=10)".
@@ -236,7 +239,7 @@ class Regex::Searcher {
 };
 
 RegexBudget::RegexBudget(std::chrono::nanoseconds allowance, Clock clock)
-    : clock_(clock ? std::move(clock) : Clock(&steady_now)), left_(allowance) {}
+    : clock_(clock ? std::move(clock) : Clock(&thread_cpu_now)), left_(allowance) {}
 
 bool RegexBudget::begin_search() {
   spent_ = spent_ || left_ <= std::chrono::nanoseconds::zero();

@@ -39,11 +39,14 @@ class RegexMatch {
 enum class ScanEnd { Finished, Stopped, EngineGaveUp };
 
 // Time in the engine for the searches that draw on it, whichever patterns and subjects they are
-// of. A search that finds it spent gives up at once; one under way gives up a few start positions
-// after its own time has used up what was left.
+// of: the processor time of the thread that searches, so that a busy machine, which only makes
+// each search wait longer, takes nothing from it. A search that finds it spent gives up at once;
+// one under way gives up a few start positions after its own time has used up what was left.
+// One budget is drawn on by one thread.
 class RegexBudget {
  public:
-  // The time now, from any fixed start; the steady clock unless told otherwise.
+  // The time now, from any fixed start; the searching thread's processor time unless told
+  // otherwise.
   using Clock = std::function<std::chrono::nanoseconds()>;
   // What a scan given no budget has to itself.
   static constexpr std::chrono::milliseconds kOneScan{1000};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archiving/pattern_text.h"
@@ -123,6 +125,18 @@ TEST(RemovePatterns, WechatDateTail) {
             "文章正文。");
   EXPECT_EQ(remove_patterns("正文 3小时前", {pattern}, budget), "正文");
   EXPECT_EQ(remove_patterns("2024年3月5日 是开始", {pattern}, budget), "2024年3月5日 是开始");
+}
+
+// A thread of a busy machine waits for a processor in the middle of its searches: the wait is not
+// the engine's work and is not charged.
+TEST(RegexBudget, TimeTheSearchingThreadSpendsWaitingIsNotCharged) {
+  RegexBudget budget(std::chrono::milliseconds(50));
+  ASSERT_TRUE(budget.begin_search());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  budget.end_search();
+  EXPECT_TRUE(budget.begin_search());
+  budget.end_search();
+  EXPECT_FALSE(budget.spent());
 }
 
 TEST(RegexFirstCapture, Table) {
