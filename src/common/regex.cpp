@@ -9,9 +9,9 @@
 #include "common/unicode_text.h"
 
 #include <algorithm>
-#include <ctime>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
