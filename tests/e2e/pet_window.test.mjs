@@ -295,10 +295,16 @@ test("the pet's menu, opened anywhere, shows every label whole inside the window
         [side - 4, side - 4],
         [4, 4],
       ]) {
-        x("xdotool", "mousemove", String(g.x + dx), String(g.y + dy), "click", "3");
+        // On a busy machine a click that comes while the window is still settling at its new size
+        // can be lost: a menu still closed a second later is asked for again.
+        let clicked = 0;
         const seen = await waitFor(
-          () =>
-            inPetPage(`
+          () => {
+            if (Date.now() - clicked > 1000) {
+              x("xdotool", "mousemove", String(g.x + dx), String(g.y + dy), "click", "3");
+              clicked = Date.now();
+            }
+            return inPetPage(`
               const menu = document.getElementById("menu");
               if (menu.hidden) return null;
               const labels = [...menu.querySelectorAll("button")].map((button) => {
@@ -307,7 +313,8 @@ test("the pet's menu, opened anywhere, shows every label whole inside the window
                 const r = range.getBoundingClientRect();
                 return { text: button.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
               });
-              return { width: window.innerWidth, height: window.innerHeight, labels };`),
+              return { width: window.innerWidth, height: window.innerHeight, labels };`);
+          },
           { what: "the pet's menu open" },
         );
         const where = `${petSize} pet, ${language}, opened at ${dx},${dy}`;
