@@ -167,12 +167,13 @@ test("a drag moves the pet and the new place is saved and used at the next start
     x("xdotool", "mousemove", String(start.x + 48 - i * 20), String(start.y + 48 - i * 10));
   }
   x("xdotool", "mouseup", "1");
+  // Where the pointer took it; on a busy machine the window gets there a step at a time.
   const moved = await waitFor(
     () => {
       const g = geometry(id);
-      return g.x !== start.x || g.y !== start.y ? g : null;
+      return g.x === start.x - 200 && g.y === start.y - 100 ? g : null;
     },
-    { what: "the pet window to move" },
+    { what: "the pet window to follow the pointer" },
   );
   const saved = await waitFor(
     () => {

@@ -27,6 +27,7 @@ struct LinuxApp::Window {
     guint button = 0;
     guint32 time = 0;
     int x_root = 0, y_root = 0;
+    int window_x = 0, window_y = 0;  // where the window was then
     bool down = false;
   } press;
   // Idle; Armed: start_dragging came during the press, the system's move starts once the pointer

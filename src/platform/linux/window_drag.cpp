@@ -30,6 +30,13 @@ void hand_back_release(LinuxApp::Window* w, GdkWindow* where, GdkDevice* device,
   gdk_event_free(release);
 }
 
+// The window's place on the screen, as the system's move takes it.
+void window_origin(LinuxApp::Window* w, int& x, int& y) {
+  if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(w->window))) {
+    gdk_window_get_origin(surface, &x, &y);
+  }
+}
+
 // The view's presses, releases, motion and entries pass through here first (the view itself takes
 // them after): start_dragging needs the press that began it, and starts the system's move only once
 // the pointer leaves the press point, so that a click stays a click and its release reaches the
@@ -43,7 +50,9 @@ gboolean on_view_button_press(GtkWidget*, GdkEventButton* event, gpointer data) 
   w->move = LinuxApp::Window::Move::Idle;
   if (event->type == GDK_BUTTON_PRESS) {
     w->press = {event->button, event->time, static_cast<int>(event->x_root),
-                static_cast<int>(event->y_root), true};
+                static_cast<int>(event->y_root)};
+    window_origin(w, w->press.window_x, w->press.window_y);
+    w->press.down = true;
   }
   return FALSE;
 }
@@ -79,8 +88,15 @@ gboolean on_view_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
     return TRUE;
   }
   w->move = LinuxApp::Window::Move::Moving;
-  gtk_window_begin_move_drag(w->window, static_cast<gint>(w->press.button), w->press.x_root,
-                             w->press.y_root, w->press.time);
+  // The system's move keeps the window where the press point, moved as the window has moved since
+  // the press, is from the pointer. The page moves the window itself (its fallback drag) when the
+  // system's move is late to start, as on a busy machine; the move goes on from there, so that the
+  // way the page moved it is not added twice.
+  int x = 0, y = 0;
+  window_origin(w, x, y);
+  gtk_window_begin_move_drag(w->window, static_cast<gint>(w->press.button),
+                             w->press.x_root + x - w->press.window_x,
+                             w->press.y_root + y - w->press.window_y, w->press.time);
   return TRUE;
 }
 
