@@ -15,8 +15,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -70,18 +72,6 @@ class RefusingPort {
   std::uint16_t port_ = 0;
 };
 
-inline bool accepts_connections(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // A child process that is stopped (SIGTERM, then waited for) when the object goes.
 class ChildProcess {
  public:
@@ -115,6 +105,7 @@ class ChildProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  pid_t pid() const { return pid_; }
   void stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
@@ -126,14 +117,49 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
-// Waits until the port takes connections, while the child runs (a start-up, not a measurement:
-// on a loaded machine Apache has taken more than 10 s to listen).
-inline void wait_for_port(const ChildProcess& child, std::uint16_t port,
-                          const std::filesystem::path& log) {
-  for (int i = 0; i < 2400; ++i) {
-    if (accepts_connections(port)) return;
-    if (!child.running()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+// Whether the child itself listens on the loopback port: another process may have taken the port
+// between its choice and the child's start, and would answer in the child's place.
+inline bool child_listens(const ChildProcess& child, std::uint16_t port) {
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // the column names
+  std::string listening;    // the listening socket's inode
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+        inode;
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "0100007F:%04X", port);
+    if (local == expected && state == "0A") listening = "socket:[" + inode + "]";
+  }
+  if (listening.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(child.pid()) + "/fd";
+  std::filesystem::directory_iterator entries(fds, error);
+  // Without the right to look into a child that changed its user, anyone listening will do.
+  if (error) return error == std::errc::permission_denied;
+  for (const auto& fd : entries) {
+    if (std::filesystem::read_symlink(fd.path(), error) == listening) return true;
+  }
+  return false;
+}
+
+// Starts the server that `argv_for(port)` names on a free loopback port and waits until it listens
+// there (a start-up, not a measurement: on a loaded machine Apache has taken more than 10 s to
+// listen). A port that someone else took first costs a try on another.
+template <typename Argv>
+inline void start_on_free_port(ChildProcess& child, std::uint16_t& port, Argv argv_for,
+                               const std::filesystem::path& log,
+                               std::uint16_t (*choose_port)() = free_loopback_port) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port = choose_port();
+    child = ChildProcess(argv_for(port), log);
+    for (int i = 0; i < 2400 && child.running(); ++i) {
+      if (child_listens(child, port)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    child.stop();
   }
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -151,7 +177,7 @@ class ApacheDavServer {
   ApacheDavServer(const std::string& user, const std::string& password)
       // Run as root, the server drops to nobody, who must reach its folder: the test run's own
       // temporary folder is private, /tmp is not.
-      : dir_("tessary-apache", ::geteuid() == 0 ? "/tmp" : ""), port_(free_loopback_port()) {
+      : dir_("tessary-apache", ::geteuid() == 0 ? "/tmp" : "") {
     namespace fs = std::filesystem;
     const fs::path root = dir_ / "root";
     fs::create_directories(root / "dav");
@@ -166,7 +192,7 @@ class ApacheDavServer {
       conf +=
           std::string("LoadModule ") + module + "_module " + modules + "mod_" + module + ".so\n";
     }
-    conf += "ServerName 127.0.0.1\nListen 127.0.0.1:" + std::to_string(port_) + "\n";
+    conf += "ServerName 127.0.0.1\n";
     conf += "PidFile " + (dir_ / "httpd.pid").string() + "\n";
     conf += "ErrorLog " + log.string() + "\nLogLevel warn\n";
     conf += "DefaultRuntimeDir " + dir_.path().string() + "\n";
@@ -175,8 +201,6 @@ class ApacheDavServer {
     conf += "<Directory " + root.string() + ">\n  Require all granted\n</Directory>\n";
     conf += "<Location /dav/>\n  Dav On\n  AuthType Basic\n  AuthName dav\n  AuthUserFile " +
             (dir_ / "passwd").string() + "\n  Require valid-user\n</Location>\n";
-    write_text(dir_ / "httpd.conf", conf);
-
     std::vector<std::string> argv;
     if (::geteuid() == 0) {
       const passwd* nobody = ::getpwnam("nobody");
@@ -194,8 +218,12 @@ class ApacheDavServer {
     for (const char* a : {"/usr/sbin/apache2", "-f"}) argv.emplace_back(a);
     argv.push_back((dir_ / "httpd.conf").string());
     argv.emplace_back("-DFOREGROUND");
-    child_ = ChildProcess(argv, log);
-    wait_for_port(child_, port_, log);
+    const auto argv_for = [&](std::uint16_t port) {
+      write_text(dir_ / "httpd.conf",
+                 conf + "Listen 127.0.0.1:" + std::to_string(port) + "\n");
+      return argv;
+    };
+    start_on_free_port(child_, port_, argv_for, log);
   }
 
   std::uint16_t port() const { return port_; }
@@ -205,7 +233,7 @@ class ApacheDavServer {
 
  private:
   TempDir dir_;
-  std::uint16_t port_;
+  std::uint16_t port_ = 0;
   ChildProcess child_;
 };
 
@@ -213,22 +241,23 @@ class ApacheDavServer {
 class RcloneDavServer {
  public:
   RcloneDavServer(const std::string& user, const std::string& password)
-      : dir_("tessary-rclone"), port_(free_loopback_port()) {
+      : dir_("tessary-rclone") {
     std::filesystem::create_directories(dir_ / "data");
     write_text(dir_ / "rclone.conf", "");
-    const auto log = dir_ / "server.log";
-    child_ = ChildProcess({"rclone", "serve", "webdav", (dir_ / "data").string(), "--addr",
-                           "127.0.0.1:" + std::to_string(port_), "--user", user, "--pass", password,
-                           "--config", (dir_ / "rclone.conf").string()},
-                          log);
-    wait_for_port(child_, port_, log);
+    const auto argv_for = [&](std::uint16_t port) {
+      return std::vector<std::string>{"rclone", "serve", "webdav", (dir_ / "data").string(),
+                                      "--addr", "127.0.0.1:" + std::to_string(port), "--user", user,
+                                      "--pass", password, "--config",
+                                      (dir_ / "rclone.conf").string()};
+    };
+    start_on_free_port(child_, port_, argv_for, dir_ / "server.log");
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   std::filesystem::path folder() const { return dir_ / "data"; }
 
  private:
   TempDir dir_;
-  std::uint16_t port_;
+  std::uint16_t port_ = 0;
   ChildProcess child_;
 };
 
@@ -236,11 +265,12 @@ class RcloneDavServer {
 class ScriptServer {
  public:
   explicit ScriptServer(const std::filesystem::path& script)
-      : dir_("tessary-script"), port_(free_loopback_port()) {
-    const auto log = dir_ / "server.log";
-    child_ = ChildProcess(
-        {"python3", script.string(), std::to_string(port_), (dir_ / "requests.log").string()}, log);
-    wait_for_port(child_, port_, log);
+      : dir_("tessary-script") {
+    const auto argv_for = [&](std::uint16_t port) {
+      return std::vector<std::string>{"python3", script.string(), std::to_string(port),
+                                      (dir_ / "requests.log").string()};
+    };
+    start_on_free_port(child_, port_, argv_for, dir_ / "server.log");
   }
   std::string url(const std::string& path = "/") const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -254,7 +284,7 @@ class ScriptServer {
 
  private:
   TempDir dir_;
-  std::uint16_t port_;
+  std::uint16_t port_ = 0;
   ChildProcess child_;
 };
 

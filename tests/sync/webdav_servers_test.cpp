@@ -212,5 +212,38 @@ TEST(OversizedServer, TheListingOfTheLargestDevicesFolderIsTaken) {
   EXPECT_TRUE(r) << r.error();
 }
 
+// A test server's port is chosen before the server takes it; when another process listens there
+// first, the server moves to another port instead of leaving the test talking to a stranger.
+TEST(TestServers, AServerWhosePortWasTakenFirstStartsOnAnother) {
+  const int stranger = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(stranger, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(stranger, 1), 0);
+  ASSERT_EQ(::getsockname(stranger, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  static std::uint16_t taken = 0;
+  static int choices = 0;
+  taken = ntohs(address.sin_port);
+  choices = 0;
+  const auto choose = []() -> std::uint16_t {
+    return ++choices == 1 ? taken : free_loopback_port();
+  };
+  TempDir dir("tessary-port");
+  ChildProcess child;
+  std::uint16_t port = 0;
+  start_on_free_port(
+      child, port,
+      [](std::uint16_t p) {
+        return std::vector<std::string>{"python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                        std::to_string(p)};
+      },
+      dir / "server.log", choose);
+  EXPECT_NE(port, taken);
+  EXPECT_TRUE(child_listens(child, port));
+  ::close(stranger);
+}
+
 }  // namespace
 }  // namespace tessary
