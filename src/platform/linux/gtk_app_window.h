@@ -29,6 +29,9 @@ struct LinuxApp::Window {
     int x_root = 0, y_root = 0;
     int window_x = 0, window_y = 0;  // where the window was then
     bool down = false;
+    // The system's move began during this press: until the next press the window is the system's
+    // to move, and the page's own steps are refused.
+    bool system_moved = false;
   } press;
   // Idle; Armed: start_dragging came during the press, the system's move starts once the pointer
   // leaves the press point; Moving: the system moves the window and has taken the press's release.

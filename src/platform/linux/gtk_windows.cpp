@@ -47,9 +47,15 @@ Result<void> LinuxApp::set_size(const std::string& label, int width, int height)
   });
 }
 
+// Only the page moves a window this way, a step of its own drag at a time. Once the system's move
+// has begun in a press, a step that still comes (sent before the page knew, and late on a busy
+// machine) would move the window a second time, from where the system put it, and that place would
+// be the one remembered: it is refused until the next press.
 Result<void> LinuxApp::set_position(const std::string& label, Position p) {
   if (Window* w = find(label); w && !on_x11(GTK_WIDGET(w->window))) {
     return fail("moving a window needs an X11 display");
+  } else if (w && w->press.system_moved) {
+    return fail("the system is moving the window in this press");
   }
   return with_window(label, [&](GtkWindow* window) {
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));

@@ -88,10 +88,12 @@ gboolean on_view_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
     return TRUE;
   }
   w->move = LinuxApp::Window::Move::Moving;
+  w->press.system_moved = true;
   // The system's move keeps the window where the press point, moved as the window has moved since
   // the press, is from the pointer. The page moves the window itself (its fallback drag) when the
   // system's move is late to start, as on a busy machine; the move goes on from there, so that the
-  // way the page moved it is not added twice.
+  // way the page moved it is not added twice, and a step of the page's that comes after is
+  // refused (set_position).
   int x = 0, y = 0;
   window_origin(w, x, y);
   gtk_window_begin_move_drag(w->window, static_cast<gint>(w->press.button),
