@@ -74,12 +74,14 @@ Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& 
 }
 
 Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes) {
-  return replace_file(target, std::span<const std::string_view>(&bytes, 1));
+  if (auto written = platform::write_file_atomically(target, bytes); !written) {
+    return fail(written.error().reason());
+  }
+  return {};
 }
 
-Result<void> replace_file(const std::filesystem::path& target,
-                          std::span<const std::string_view> pieces) {
-  if (auto written = platform::write_file_atomically(target, pieces); !written) {
+Result<void> replace_file(const std::filesystem::path& target, const platform::PieceWriter& write) {
+  if (auto written = platform::write_file_atomically(target, write); !written) {
     return fail(written.error().reason());
   }
   return {};

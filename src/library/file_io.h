@@ -3,11 +3,11 @@
 // system in use; failure texts are the system's reason alone ("No space left on device").
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
+#include "platform/atomic_file.h"
 
 namespace tessary {
 
@@ -19,9 +19,8 @@ Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& 
 // Replaces the target through the sibling "<name>.tmp" (platform::write_file_atomically). On a
 // failure the target is as it was and no temporary file is left; the failure text is the cause.
 Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes);
-// The same for a text given in pieces.
-Result<void> replace_file(const std::filesystem::path& target,
-                          std::span<const std::string_view> pieces);
+// The same for a text made piece by piece as it is written.
+Result<void> replace_file(const std::filesystem::path& target, const platform::PieceWriter& write);
 
 // Moves an existing file aside as "<stem>.unreadable-<local %Y%m%d-%H%M%S><extension>" (a number
 // is added when that name is taken) and gives its new path; none when the file no longer exists.

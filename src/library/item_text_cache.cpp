@@ -1,31 +1,49 @@
 #include "library/item_text_cache.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "library/item_json.h"
 
 namespace tessary {
+namespace {
+
+bool is_kept(const Item& item) {
+  return item.title.size() + item.text.size() <= ItemTextCache::kKeptUpTo;
+}
+
+}  // namespace
 
 void ItemTextCache::write_stored_item(std::string& out, const Item& item) {
   serialize_item_pretty(out, item, 2);
 }
 
-std::vector<std::string_view> ItemTextCache::pieces(std::span<const Item> items) {
-  std::vector<const Item*> order;
-  order.reserve(items.size());
-  for (const Item& item : items) order.push_back(&item);
-  held_ = texts_.texts(order);
-  std::vector<std::string_view> out;
+void ItemTextCache::write(std::span<const Item> items, const platform::PieceSink& put) {
+  std::vector<const Item*> kept;
+  kept.reserve(items.size());
+  for (const Item& item : items) {
+    if (is_kept(item)) kept.push_back(&item);
+  }
+  const std::vector<std::shared_ptr<const std::string>> texts = texts_.texts(kept);
   if (items.empty()) {
-    out.push_back("[]");
-    return out;
+    put("[]");
+    return;
   }
-  out.reserve(items.size() * 2 + 2);
-  out.push_back("[");
-  for (std::size_t i = 0; i < held_.size(); ++i) {
-    out.push_back(i == 0 ? std::string_view("\n  ") : std::string_view(",\n  "));
-    out.push_back(*held_[i]);
+  if (!put("[")) return;
+  auto next_kept = texts.begin();
+  std::string fresh;  // a large item's text, while it is written
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!put(i == 0 ? std::string_view("\n  ") : std::string_view(",\n  "))) return;
+    if (is_kept(items[i])) {
+      if (!put(**next_kept++)) return;
+      continue;
+    }
+    fresh.clear();
+    write_stored_item(fresh, items[i]);
+    if (!put(fresh)) return;
   }
-  out.push_back("\n]");
-  return out;
+  put("\n]");
 }
 
 }  // namespace tessary

@@ -180,7 +180,9 @@ Result<void> set_aside_if_unreadable(LibraryData& library, LibraryFile file) {
 
 Result<void> write_library_file(LibraryData& library, LibraryFile file) {
   if (file == LibraryFile::Items)
-    return replace_file(items_path(library), library.item_texts.pieces(library.items));
+    return replace_file(items_path(library), [&library](const platform::PieceSink& put) {
+      library.item_texts.write(library.items, put);
+    });
   return replace_file(collections_path(library), collections_pretty_text(library.collections));
 }
 

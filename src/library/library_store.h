@@ -77,8 +77,12 @@ class LibraryStore {
   decltype(auto) read_saved(Read&& read) {
     const std::unique_lock files = hold_files();
     (void)lock();  // only holders that change none of the above can hold it now: a short wait
+    if (saved_read_held_) saved_read_held_();
     return std::forward<Read>(read)(data_.unguarded());
   }
+  // For tests: what `read_saved` runs before each read, holding the writers' lock alone, so that a
+  // test can hold a reader there. Set before any read.
+  void hold_saved_reads_for_test(std::function<void()> hold) { saved_read_held_ = std::move(hold); }
 
   // The media figures kept for `library_info`; read them while holding the lock. Whatever moves or
   // rewrites an item's media folder outside `change` forgets that folder here.
@@ -139,6 +143,7 @@ class LibraryStore {
   std::mutex files_;  // taken before `data_`'s lock
   Guarded<LibraryData> data_;
   Listener listener_;
+  std::function<void()> saved_read_held_;
   MediaSizeCache media_sizes_;
   std::atomic<std::uint64_t> changes_{0};
   std::atomic<int> waiting_{0};

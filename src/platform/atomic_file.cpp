@@ -2,29 +2,52 @@
 
 #include "platform/file_system.h"
 
+#include <string>
+
 namespace tessary::platform {
 namespace {
 
 // Small pieces are gathered up to this size before they go to the file.
 constexpr std::size_t kGatherBytes = 1 << 20;
 
-// Writes all the pieces in order, then syncs and closes the file.
-FileResult<void> write_sync_close(FileSystem& files, OpenFile& file,
-                                  std::span<const std::string_view> pieces) {
-  std::string gathered;
-  for (std::string_view piece : pieces) {
-    if (gathered.size() + piece.size() > kGatherBytes && !gathered.empty()) {
-      if (auto w = write_all(files, file, gathered); !w) return w;
-      gathered.clear();
+// Writes the pieces to the file in order, small ones gathered into larger writes; keeps the first
+// failure.
+class GatheredWrites {
+ public:
+  GatheredWrites(FileSystem& files, OpenFile& file) : files_(files), file_(file) {}
+
+  bool put(std::string_view piece) {
+    if (!done_) return false;
+    if (gathered_.size() + piece.size() > kGatherBytes && !gathered_.empty()) {
+      done_ = write_all(files_, file_, gathered_);
+      gathered_.clear();
+      if (!done_) return false;
     }
     if (piece.size() >= kGatherBytes) {
-      if (auto w = write_all(files, file, piece); !w) return w;
-    } else {
-      if (gathered.capacity() == 0) gathered.reserve(kGatherBytes);
-      gathered += piece;
+      done_ = write_all(files_, file_, piece);
+      return done_.has_value();
     }
+    if (gathered_.capacity() == 0) gathered_.reserve(kGatherBytes);
+    gathered_ += piece;
+    return true;
   }
-  if (auto w = write_all(files, file, gathered); !w) return w;
+  FileResult<void> finish() {
+    if (done_) done_ = write_all(files_, file_, gathered_);
+    return done_;
+  }
+
+ private:
+  FileSystem& files_;
+  OpenFile& file_;
+  std::string gathered_;
+  FileResult<void> done_;
+};
+
+// Writes all the pieces in order, then syncs and closes the file.
+FileResult<void> write_sync_close(FileSystem& files, OpenFile& file, const PieceWriter& write) {
+  GatheredWrites out(files, file);
+  write([&](std::string_view piece) { return out.put(piece); });
+  if (auto written = out.finish(); !written) return written;
   if (auto synced = files.sync(file); !synced) return synced;
   return files.close(file);
 }
@@ -49,6 +72,15 @@ FileResult<void> write_file_atomically(const std::filesystem::path& target,
 
 FileResult<void> write_file_atomically(const std::filesystem::path& target,
                                        std::span<const std::string_view> pieces) {
+  return write_file_atomically(target, [pieces](const PieceSink& put) {
+    for (std::string_view piece : pieces) {
+      if (!put(piece)) return;
+    }
+  });
+}
+
+FileResult<void> write_file_atomically(const std::filesystem::path& target,
+                                       const PieceWriter& write) {
   FileSystem& files = file_system();
   const std::filesystem::path temporary = temporary_file_path(target);
   auto file = files.create(temporary);
@@ -56,7 +88,7 @@ FileResult<void> write_file_atomically(const std::filesystem::path& target,
   FileResult<void> done;
   {
     CloseOnExit closer(files, *file);
-    done = write_sync_close(files, *file, pieces);
+    done = write_sync_close(files, *file, write);
   }
   if (done) done = files.rename(temporary, target);
   if (!done) {

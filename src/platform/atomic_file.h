@@ -3,6 +3,7 @@
 // the disk fills up or the program stops half way: the bytes go to the sibling temporary file
 // "<name>.tmp" (items.json.tmp, settings.json.tmp), which is synced and renamed over the file.
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -22,6 +23,15 @@ FileResult<void> write_file_atomically(const std::filesystem::path& target, std:
 // The same for a text given in pieces, written in order (small ones gathered into larger writes).
 FileResult<void> write_file_atomically(const std::filesystem::path& target,
                                        std::span<const std::string_view> pieces);
+
+// Takes the pieces of a text in order; false once writing failed (the rest is then not wanted).
+// A piece is needed only during its call.
+using PieceSink = std::function<bool(std::string_view piece)>;
+// Gives the whole text to the sink piece by piece, stopping when the sink says false.
+using PieceWriter = std::function<void(const PieceSink& put)>;
+// The same for a text made piece by piece as it is written, so that it is never whole in memory.
+FileResult<void> write_file_atomically(const std::filesystem::path& target,
+                                       const PieceWriter& write);
 
 // Removes the temporary files of the named files in the folder that a program stopped half way
 // through a write left behind (at start-up). Anything else by those names (a folder) stays;

@@ -21,7 +21,10 @@ Item sample(int n) {
 
 std::string joined(ItemTextCache& cache, const std::vector<Item>& items) {
   std::string out;
-  for (std::string_view piece : cache.pieces(items)) out += piece;
+  cache.write(items, [&](std::string_view piece) {
+    out += piece;
+    return true;
+  });
   return out;
 }
 
@@ -58,7 +61,8 @@ TEST(ItemFingerprint, EveryWrittenFieldChangesIt) {
   EXPECT_EQ(item_fingerprint(Item(base)), item_fingerprint(base));
 }
 
-// Random edits of a list: the cached pieces always join to exactly the text written afresh.
+// Random edits of a list, some of whose items are too large to be kept: the pieces always join to
+// exactly the text written afresh.
 TEST(ItemTextCache, PiecesAlwaysJoinToTheFreshText) {
   std::mt19937 random(7);
   std::vector<Item> items;
@@ -69,7 +73,7 @@ TEST(ItemTextCache, PiecesAlwaysJoinToTheFreshText) {
     const auto pick = [&] {
       return std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(random);
     };
-    switch (items.empty() ? 0 : random() % 6) {
+    switch (items.empty() ? 0 : random() % 7) {
       case 0:
         items.push_back(sample(next++));
         break;
@@ -88,6 +92,9 @@ TEST(ItemTextCache, PiecesAlwaysJoinToTheFreshText) {
         break;
       case 5:
         std::swap(items[pick()], items[pick()]);
+        break;
+      case 6:  // grown past what is kept, or back
+        items[pick()].text.resize(random() % 2 ? ItemTextCache::kKeptUpTo : 16, 'x');
         break;
     }
     ASSERT_EQ(joined(cache, items), items_pretty_text(items)) << "round " << round;

@@ -131,6 +131,16 @@ struct HeldSave : ::testing::Test {
     return std::async(std::launch::async,
                       [this, index] { return store->lock()->items[index].title; });
   }
+  // An archive of one note titled "Imported".
+  fs::path note_archive() {
+    const fs::path zip = root / "notes.zip";
+    auto writer = ZipWriter::create(zip);
+    EXPECT_TRUE(writer) << writer.error();
+    EXPECT_TRUE(writer &&
+                writer->add_bytes("notes/a/index.md", "# Imported\n\ntext", ZipMethod::Deflated));
+    EXPECT_TRUE(writer && writer->close());
+    return zip;
+  }
   std::vector<std::string> saved_titles() {
     std::vector<std::string> titles;
     for (const Item& item : load_library(dir).items) titles.push_back(item.title);
@@ -201,13 +211,7 @@ TEST_F(HeldSave, OtherWritersWaitForTheSaveUnderWayAndLandInOrder) {
 // An import adds its items as a change does: items.json is written holding the writers' lock
 // alone, and the readers of the library are answered meanwhile.
 TEST_F(HeldSave, AReaderIsAnsweredWhileAnImportIsBeingSaved) {
-  const fs::path zip = root / "notes.zip";
-  {
-    auto writer = ZipWriter::create(zip);
-    ASSERT_TRUE(writer) << writer.error();
-    ASSERT_TRUE(writer->add_bytes("notes/a/index.md", "# Imported\n\ntext", ZipMethod::Deflated));
-    ASSERT_TRUE(writer->close());
-  }
+  const fs::path zip = note_archive();
   auto import = std::async(std::launch::async, [&] { return import_markdown(*store, zip); });
   ASSERT_TRUE(files.reached(1));
   auto reader = read_title(2);
@@ -219,25 +223,18 @@ TEST_F(HeldSave, AReaderIsAnsweredWhileAnImportIsBeingSaved) {
   EXPECT_EQ(saved_titles(), (std::vector<std::string>{"old", "old", "Imported"}));
 }
 
-// Writes an item's listed text as the list does, the first one only once the test lets it go: the
-// list can be held while it gathers its texts. Every wait is bounded.
-struct ListGate {
+// A point that a thread waits at until the test lets it go. Every wait is bounded.
+struct Gate {
   std::mutex mutex;
   std::condition_variable changed;
   bool entered = false;
   bool released = false;
 
-  static ListGate& current() {
-    static ListGate gate;
-    return gate;
-  }
-  static void write(std::string& out, const Item& item) {
-    ListGate& gate = current();
-    std::unique_lock lock(gate.mutex);
-    gate.entered = true;
-    gate.changed.notify_all();
-    gate.changed.wait_for(lock, 10s, [&] { return gate.released; });
-    write_listed_item(out, item);
+  void pass() {
+    std::unique_lock lock(mutex);
+    entered = true;
+    changed.notify_all();
+    changed.wait_for(lock, 10s, [&] { return released; });
   }
   bool reached() {
     std::unique_lock lock(mutex);
@@ -247,6 +244,39 @@ struct ListGate {
     const std::lock_guard lock(mutex);
     released = true;
     changed.notify_all();
+  }
+};
+
+// The import takes the ids and links it checks its notes against as a reader of what is saved,
+// holding the writers' lock alone: the readers of the library are answered meanwhile.
+TEST_F(HeldSave, AReaderIsAnsweredWhileAnImportTakesItsDuplicateKeys) {
+  const fs::path zip = note_archive();
+  Gate gate;
+  store->hold_saved_reads_for_test([&] { gate.pass(); });
+  auto import = std::async(std::launch::async, [&] { return import_markdown(*store, zip); });
+  const bool held = gate.reached();
+  auto reader = read_title(0);
+  const bool answered = reader.wait_for(2s) == std::future_status::ready;
+  gate.release();
+  files.release();  // the import's save
+  EXPECT_TRUE(held) << "the import took its keys under the lock";
+  EXPECT_TRUE(answered) << "the reader waited for the import's keys";
+  EXPECT_EQ(reader.get(), "old");
+  EXPECT_TRUE(import.get());
+  store->hold_saved_reads_for_test({});
+  EXPECT_EQ(saved_titles(), (std::vector<std::string>{"old", "old", "Imported"}));
+}
+
+// Writes an item's listed text as the list does, the first one only once the test lets it go: the
+// list can be held while it gathers its texts.
+struct ListGate : Gate {
+  static ListGate& current() {
+    static ListGate gate;
+    return gate;
+  }
+  static void write(std::string& out, const Item& item) {
+    current().pass();
+    write_listed_item(out, item);
   }
 };
 
