@@ -67,16 +67,7 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target) {
 
 FileResult<void> write_file_atomically(const std::filesystem::path& target,
                                        std::string_view bytes) {
-  return write_file_atomically(target, std::span<const std::string_view>(&bytes, 1));
-}
-
-FileResult<void> write_file_atomically(const std::filesystem::path& target,
-                                       std::span<const std::string_view> pieces) {
-  return write_file_atomically(target, [pieces](const PieceSink& put) {
-    for (std::string_view piece : pieces) {
-      if (!put(piece)) return;
-    }
-  });
+  return write_file_atomically(target, [bytes](const PieceSink& put) { put(bytes); });
 }
 
 FileResult<void> write_file_atomically(const std::filesystem::path& target,

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
-#include <span>
 #include <string_view>
 
 #include "platform/file_error.h"
@@ -20,16 +19,14 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target);
 // the rename the temporary file is removed and the target is as it was; a failure to sync the
 // folder afterwards is reported too, though the target then already holds the new bytes.
 FileResult<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
-// The same for a text given in pieces, written in order (small ones gathered into larger writes).
-FileResult<void> write_file_atomically(const std::filesystem::path& target,
-                                       std::span<const std::string_view> pieces);
 
 // Takes the pieces of a text in order; false once writing failed (the rest is then not wanted).
 // A piece is needed only during its call.
 using PieceSink = std::function<bool(std::string_view piece)>;
 // Gives the whole text to the sink piece by piece, stopping when the sink says false.
 using PieceWriter = std::function<void(const PieceSink& put)>;
-// The same for a text made piece by piece as it is written, so that it is never whole in memory.
+// The same for a text made piece by piece as it is written, so that it is never whole in memory
+// (small pieces are gathered into larger writes).
 FileResult<void> write_file_atomically(const std::filesystem::path& target,
                                        const PieceWriter& write);
 
