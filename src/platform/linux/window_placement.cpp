@@ -17,16 +17,29 @@ bool on_x11(GtkWidget* widget) {
 // GTK creates a toplevel's X window at 0,0 and asks the window manager for its place when it maps
 // it. Some window managers take that place from where the X window stands when it asks to be mapped
 // and ignore the request's (weston's under XWayland: its shell then picks a place of its own). So
-// the X window is put there before it is first mapped, out of the window manager's hands for that
-// moment (an override-redirect window moves without asking; a window manager never sees the flag
-// of a window not mapped).
+// the X window is put there before it is first mapped, out of the window manager's hands: an
+// override-redirect window moves without asking, and a window manager never sees the flag of a
+// window not mapped. It stays out of them while GTK shows the window and sends its size and place,
+// until the window maps its child, just before itself: weston answers a configure request of a
+// window not yet mapped by moving it to its frame's corner, and an answer that reached the X server
+// before the map request would open the window there.
 void place_before_mapping(GtkWindow* window, int x, int y) {
   GtkWidget* widget = GTK_WIDGET(window);
   gtk_widget_realize(widget);
   GdkWindow* surface = gtk_widget_get_window(widget);
   gdk_window_set_override_redirect(surface, TRUE);
   gdk_window_move(surface, x, y);
-  gdk_window_set_override_redirect(surface, FALSE);
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+  if (!child) {
+    gdk_window_set_override_redirect(surface, FALSE);
+    return;
+  }
+  g_signal_connect_object(child, "map", G_CALLBACK(+[](GtkWidget* mapped, gpointer toplevel) {
+                            gdk_window_set_override_redirect(
+                                gtk_widget_get_window(GTK_WIDGET(toplevel)), FALSE);
+                            g_signal_handlers_disconnect_by_data(mapped, toplevel);
+                          }),
+                          window, GConnectFlags(0));
 }
 
 // A window the user cannot resize has the same minimum and maximum size, so that the program can

@@ -15,7 +15,8 @@ bool on_x11(GtkWidget* widget);
 Position physical_position(GtkWindow* window);
 
 // Puts the X window at x, y before it is first mapped, where the window manager takes its place
-// from.
+// from, and keeps it from asking the window manager for a place until it is shown (its child
+// maps).
 void place_before_mapping(GtkWindow* window, int x, int y);
 
 // Gives a window the user cannot resize the size width x height.
