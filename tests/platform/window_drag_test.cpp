@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "appearance/fresh_process.h"
 #include "platform/linux/gtk_app.h"
 
 namespace tessary::platform {
@@ -61,19 +62,23 @@ struct DragTest : ::testing::Test {
     return pump_until([&] { return at().x == x && at().y == y; }, 10s);
   }
 
-  // Runs `scenario` once the application is up, on its main loop, and ends the loop after it.
+  // Runs `scenario` once the application is up, on its main loop, and ends the loop after it. The
+  // application runs in a new run of the test program: what it leaves behind in GTK and WebKit
+  // once it has ended would be in the way of the suite's other tests.
   template <class Scenario>
   void run(Scenario scenario) {
-    char name[] = "window_drag_test";
-    char* argv[] = {name, nullptr};
-    app.run(
-        1, argv,
-        [&] {
-          scenario();
-          pointer("mouseup 1");
-          app.exit(0);
-        },
-        nullptr);
+    expect_in_fresh_process([&] {
+      char name[] = "window_drag_test";
+      char* argv[] = {name, nullptr};
+      app.run(
+          1, argv,
+          [&] {
+            scenario();
+            pointer("mouseup 1");
+            app.exit(0);
+          },
+          nullptr);
+    });
   }
 
   void open_pet() {
