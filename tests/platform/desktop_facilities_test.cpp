@@ -15,6 +15,7 @@
 #include "library/library_data.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
+#include "platform/desktop_session.h"
 #include "platform/fake/fake_app.h"
 #include "platform/linux/appindicator_tray.h"
 #include "platform/linux/gtk_clipboard.h"
@@ -29,27 +30,6 @@ namespace tessary::platform {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool on_display() {
-  return std::getenv("DISPLAY") && gtk_init_check(nullptr, nullptr);
-}
-
-bool have_program(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs the main loop until `done` or the time is up.
-template <class Done>
-bool pump_until(Done done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 // The fake application with the real clipboard and the real shortcut service.
 class DesktopApp final : public AppHandle {

@@ -10,16 +10,13 @@
 #include <thread>
 
 #include "appearance/fresh_process.h"
+#include "platform/desktop_session.h"
 #include "platform/linux/gtk_app.h"
 
 namespace tessary::platform {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool have_program(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 bool pointer(const std::string& args) {
   return std::system(("xdotool " + args).c_str()) == 0;
@@ -29,19 +26,6 @@ bool pointer_grabbed() {
   GdkDisplay* display = gdk_display_get_default();
   GdkDevice* device = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   return gdk_display_device_is_grabbed(display, device);
-}
-
-// Runs the main loop until `done` or the time is up.
-template <class Done>
-bool pump_until(Done done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
 }
 
 struct DragTest : ::testing::Test {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop_session.h"
 #include "platform/linux/window_placement.h"
 
 // Xlib's macros (None, Bool, ...) last, after every header they would clash with.
@@ -17,10 +18,6 @@
 
 namespace tessary::platform {
 namespace {
-
-bool on_display() {
-  return std::getenv("DISPLAY") && gtk_init_check(nullptr, nullptr);
-}
 
 bool refused = false;
 int note_refusal(Display*, XErrorEvent* error) {
