@@ -74,10 +74,7 @@ Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& 
 }
 
 Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes) {
-  if (auto written = platform::write_file_atomically(target, bytes); !written) {
-    return fail(written.error().reason());
-  }
-  return {};
+  return replace_file(target, [bytes](const platform::PieceSink& put) { put(bytes); });
 }
 
 Result<void> replace_file(const std::filesystem::path& target, const platform::PieceWriter& write) {
