@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "app/recorded_app_data_dir.h"
-#include "appearance/fresh_process.h"
 #include "appearance/pet_file.h"
 #include "appearance/pet_fixture.h"
 #include "appearance/pet_folder.h"
@@ -13,6 +12,7 @@
 #include "appearance/pet_sprite_sheet.h"
 #include "appearance/pets_dir.h"
 #include "support/file_text.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 namespace tessary {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "app/recorded_app_data_dir.h"
-#include "appearance/fresh_process.h"
 #include "appearance/skin_fixture.h"
 #include "appearance/skins_dir.h"
 #include "common/base64.h"
 #include "support/file_text.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 namespace tessary {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "app/secrets.h"
-#include "appearance/fresh_process.h"
 #include "archiving/comment_commands.h"
 #include "archiving/comment_page.h"
 #include "common/json.h"
 #include "library/library_files.h"
 #include "library/library_store.h"
 #include "platform/fake/fake_app.h"
+#include "support/fresh_process.h"
 #include "support/peak_memory.h"
 #include "support/site_server.h"
 #include "support/temp_dir.h"

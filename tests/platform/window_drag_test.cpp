@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "appearance/fresh_process.h"
 #include "platform/desktop_session.h"
 #include "platform/linux/gtk_app.h"
+#include "support/fresh_process.h"
 
 namespace tessary::platform {
 namespace {

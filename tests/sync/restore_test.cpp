@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "appearance/fresh_process.h"
 #include "backup_fixture.h"
 #include "library/library_store.h"
+#include "support/fresh_process.h"
 #include "support/peak_memory.h"
 #include "support/temp_dir.h"
 #include "support/webdav_servers.h"

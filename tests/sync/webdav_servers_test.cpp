@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "appearance/fresh_process.h"
 #include "support/file_text.h"
+#include "support/fresh_process.h"
 #include "support/peak_memory.h"
 #include "support/webdav_servers.h"
 #include "sync/test_webdav.h"

@@ -1,4 +1,4 @@
-#include "fresh_process.h"
+#include "support/fresh_process.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
