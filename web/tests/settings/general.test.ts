@@ -167,6 +167,19 @@ describe("SkinPicker", () => {
   });
 });
 
+describe("the skin and pet pickers", () => {
+  it.each([
+    ["皮肤", "list_skins", "skins_directory"],
+    ["桌面宠物", "list_pets", "pets_directory"],
+  ])("%s asks for its list and folder once while it stays open", async (title, list, folder) => {
+    const page = await mount({}, { list_skins: { value: [] }, list_pets: { value: [builtin_bee] } });
+    await click(group(page.container, title).querySelector<HTMLElement>(".row.choice")!);
+    await settle();
+    expect(page.shell.calls.filter((c) => c.cmd === list)).toHaveLength(1);
+    expect(page.shell.calls.filter((c) => c.cmd === folder)).toHaveLength(1);
+  });
+});
+
 describe("GeneralSettings", () => {
   it("writes the app icon, language and layout the user picks", async () => {
     const page = await mount({ appIcon: "Night" });
