@@ -1,20 +1,17 @@
 #include "appearance/pet_commands.h"
 
 #include <array>
-#include <filesystem>
 
 #include "app/app_state.h"
+#include "appearance/pack_folder.h"
 #include "appearance/pet_config.h"
 #include "appearance/pet_id.h"
 #include "appearance/pet_import.h"
 #include "appearance/pets_dir.h"
 #include "common/raw_json.h"
-#include "common/unicode_text.h"
 
 namespace tessary {
 namespace {
-
-namespace fs = std::filesystem;
 
 Result<Json> list_pets_command(const CommandContext&, const Args&) {
   return raw_json(pet_list_json(all_pet_infos()));
@@ -68,26 +65,14 @@ std::string pet_list_json(const std::vector<PetInfo>& pets) {
 }
 
 Result<std::string> pets_directory() {
-  auto pets = pets_dir();
-  if (!pets) return fail(pets.error());
-  return to_valid_utf8(pets->string());
+  return pack_folder_text(kPetsFolder);
 }
 
 Result<void> delete_pet(std::string_view reference) {
   if (reference.find(':') == std::string_view::npos) return fail(std::string("这个宠物不能删除。"));
   const auto id = local_pet_id(reference);
   if (!id) return fail(std::string("只有本机导入的宠物可以删除。"));
-  auto pets = pets_dir();
-  if (!pets) return fail(pets.error());
-  const fs::path folder = *pets / std::string(*id);
-  std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(folder, ec))) {
-    return fail(std::string("这个宠物已不在本机。"));
-  }
-  // remove_all removes links themselves, never what they point to.
-  fs::remove_all(folder, ec);
-  if (ec) return fail(with_cause("无法删除宠物", ec.message()));
-  return {};
+  return remove_pack(kPetsFolder, *id, "这个宠物已不在本机。", "无法删除宠物");
 }
 
 std::span<const CommandSpec> pet_commands() {

@@ -9,7 +9,6 @@ namespace tessary {
 namespace {
 
 constexpr std::string_view kUnreadable = "无法读取宠物包内容。";
-constexpr std::string_view kTooLarge = "宠物包中的文件过大。";
 constexpr std::string_view kUnsafeItem = "宠物包包含不安全路径、链接或不支持的项目。";
 constexpr std::string_view kUnsafePath = "宠物包包含不安全路径。";
 
@@ -66,17 +65,6 @@ std::optional<std::size_t> find_name(const std::vector<std::string_view>& names,
   const auto it = std::ranges::find(names, wanted);
   if (it == names.end()) return std::nullopt;
   return static_cast<std::size_t>(it - names.begin());
-}
-
-// Counts the bytes the entry inflates to, reading at most `limit` + 1 of them and keeping none.
-bool inflates_past(const ZipReader& archive, std::uint64_t index, std::uint64_t limit) {
-  std::uint64_t seen = 0;
-  auto read = archive.read(index, limit, [&](std::string_view piece) {
-    seen += piece.size();
-    return true;
-  });
-  // The reader fails as soon as one byte more than `limit` comes out, before handing it over.
-  return !read && seen == limit;
 }
 
 }  // namespace
@@ -140,23 +128,6 @@ Result<PetPackEntries> screen_pet_pack(const ZipReader& archive) {
   const auto sprite_sheet = find_sprite_sheet_name(names);
   if (!sprite_sheet) return refuse<PetPackEntries>("缺少 spritesheet.webp。");
   return PetPackEntries{files[*pet_json].index, files[*sprite_sheet].index};
-}
-
-Result<std::string> read_pet_pack_entry(const ZipReader& archive, std::uint64_t index,
-                                        std::uint64_t limit) {
-  auto entry = archive.entry(index);
-  if (!entry) return refuse<std::string>(kUnreadable);
-  if (entry->declared_size <= limit) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(entry->declared_size));
-    auto read = archive.read(index, entry->declared_size, [&](std::string_view piece) {
-      bytes.append(piece);
-      return true;
-    });
-    if (read) return bytes;
-  }
-  // Declared above the limit, or its content differs from what it declares.
-  return refuse<std::string>(inflates_past(archive, index, limit) ? kTooLarge : kUnreadable);
 }
 
 }  // namespace tessary

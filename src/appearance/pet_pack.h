@@ -1,6 +1,5 @@
 #pragma once
-// Screening a pet pack's entries before anything is written, and reading its two files within
-// their limits.
+// Screening a pet pack's entries before anything is written.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,10 +39,5 @@ std::optional<std::size_t> find_sprite_sheet_name(const std::vector<std::string_
 // 1 to 8 entries with safe names and no links, at most 12 MiB declared in all, exactly the two
 // files side by side at the top or in one folder; the first refusal's message.
 Result<PetPackEntries> screen_pet_pack(const ZipReader& archive);
-
-// The entry's whole content with its CRC-32 checked. At most `limit` + 1 bytes are ever inflated,
-// whatever size the entry declares: "宠物包中的文件过大。" past the limit.
-Result<std::string> read_pet_pack_entry(const ZipReader& archive, std::uint64_t index,
-                                        std::uint64_t limit);
 
 }  // namespace tessary

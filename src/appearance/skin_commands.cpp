@@ -1,14 +1,10 @@
 #include "appearance/skin_commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 
 #include "appearance/builtin_skins.h"
+#include "appearance/pack_folder.h"
 #include "appearance/sidebar_png.h"
 #include "appearance/skin_folder.h"
 #include "appearance/skin_id.h"
@@ -17,9 +13,7 @@
 #include "appearance/skins_dir.h"
 #include "common/base64.h"
 #include "common/raw_json.h"
-#include "common/unicode_text.h"
 #include "common/zip_reader.h"
-#include "library/new_item.h"
 #include "platform/whole_file.h"
 
 namespace tessary {
@@ -27,39 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kNotAPack = "所选文件不是有效的 .tsskin ZIP 皮肤包。";
-
-bool can_open_for_reading(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
-std::string work_folder_name() {
-  std::string uuid = new_uuid_v4();
-  std::erase(uuid, '-');
-  return ".install-" + uuid;
-}
-
-Result<SkinInfo> install_pack(const ZipReader& archive, const std::vector<SkinPackEntry>& entries,
-                              const fs::path& skins, std::string_view language) {
-  std::error_code ec;
-  fs::create_directories(skins, ec);
-  if (auto created = skin_dir_error(ec); !created) return fail(created.error());
-  const fs::path work = skins / work_folder_name();
-  if (!fs::create_directory(work, ec)) {
-    if (!ec) ec = std::make_error_code(std::errc::file_exists);
-    return fail(with_cause("无法创建临时目录", ec.message()));
-  }
-  auto installed = install_skin_files(entries, archive, work, language, skins);
-  if (!installed) {
-    // remove_all removes links themselves, never what they point to.
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
-  }
-  return installed;
-}
+constexpr PackFileTexts kPackFileTexts{
+    .not_a_pack = "所选文件不是有效的 .tsskin ZIP 皮肤包。",
+    .too_large = "皮肤包超过 8 MB 限制或不是普通文件。",
+    .unreadable = "无法读取皮肤包。",
+};
 
 Result<Json> list_skins_command(const CommandContext&, const Args& args) {
   auto language = args.text("language");
@@ -113,24 +79,11 @@ constexpr std::array<CommandSpec, 5> kCommands{{
 
 std::vector<SkinInfo> list_skins(std::string_view language) {
   std::vector<SkinInfo> skins = builtin_skins(language);
-  auto folder = skins_dir();
-  if (!folder) return skins;
-  std::error_code ec;
-  fs::directory_iterator listing(*folder, ec);
-  if (ec) return skins;
-  std::vector<SkinInfo> installed;
-  for (; listing != fs::directory_iterator(); listing.increment(ec)) {
-    if (ec) break;
-    const fs::path& path = listing->path();
-    const std::string name = to_valid_utf8(path.filename().string());
-    if (name.starts_with('.') || !is_valid_skin_id(name)) continue;
-    std::error_code status_error;
-    const fs::file_status status = fs::symlink_status(path, status_error);
-    if (status_error || !fs::is_directory(status)) continue;
-    if (auto skin = read_skin_folder(path, name, language)) installed.push_back(std::move(*skin));
-  }
-  std::ranges::stable_sort(installed, {}, &SkinInfo::name);
-  std::ranges::move(installed, std::back_inserter(skins));
+  auto read = [&](const fs::path& folder, const std::string& id) {
+    return read_skin_folder(folder / id, id, language);
+  };
+  std::ranges::move(read_pack_folder<SkinInfo>(kSkinsFolder, read, &SkinInfo::name),
+                    std::back_inserter(skins));
   return skins;
 }
 
@@ -147,33 +100,22 @@ std::string skin_list_json(const std::vector<SkinInfo>& skins) {
 Result<SkinInfo> import_skin(const fs::path& path, std::string_view language) {
   auto skins = skins_dir();
   if (!skins) return fail(skins.error());
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) return fail(std::string(kNotAPack));
-  if (!fs::is_regular_file(status) || fs::file_size(path, ec) > kSkinPackLimit || ec) {
-    return fail(std::string("皮肤包超过 8 MB 限制或不是普通文件。"));
-  }
-  if (!can_open_for_reading(path)) return fail(std::string("无法读取皮肤包。"));
-  auto archive = ZipReader::open(path);
-  if (!archive) return fail(std::string(kNotAPack));
+  auto archive = open_pack_file(path, kSkinPackLimit, kPackFileTexts);
+  if (!archive) return fail(std::move(archive.error()));
   auto entries = screen_skin_pack(*archive);
   if (!entries) return fail(entries.error());
-  return install_pack(*archive, *entries, *skins, language);
+  if (auto created = create_pack_folder(*skins, "无法创建皮肤目录"); !created) {
+    return fail(std::move(created.error()));
+  }
+  return install_through_work_folder(*skins, [&](const fs::path& work) {
+    return install_skin_files(*entries, *archive, work, language, *skins);
+  });
 }
 
 Result<void> delete_skin(std::string_view id) {
   if (!is_valid_skin_id(id) || is_builtin_skin_id(id))
     return fail(std::string("这个皮肤不能删除。"));
-  auto skins = skins_dir();
-  if (!skins) return fail(skins.error());
-  const fs::path folder = *skins / std::string(id);
-  std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(folder, ec))) {
-    return fail(std::string("这个自定义皮肤已不在本机。"));
-  }
-  fs::remove_all(folder, ec);
-  if (ec) return fail(with_cause("无法删除皮肤", ec.message()));
-  return {};
+  return remove_pack(kSkinsFolder, id, "这个自定义皮肤已不在本机。", "无法删除皮肤");
 }
 
 Result<std::optional<std::string>> skin_artwork(std::string_view id) {
@@ -192,9 +134,7 @@ Result<std::optional<std::string>> skin_artwork(std::string_view id) {
 }
 
 Result<std::string> skins_directory() {
-  auto skins = skins_dir();
-  if (!skins) return fail(skins.error());
-  return to_valid_utf8(skins->string());
+  return pack_folder_text(kSkinsFolder);
 }
 
 std::span<const CommandSpec> appearance_commands() {

@@ -26,12 +26,9 @@ struct SkinPackEntry {
 // The set of the entries' file names.
 std::set<std::string> check_distinct_skin_files(const std::vector<SkinPackEntry>& entries);
 
-// "无法创建皮肤目录：{cause}" for a failed creation of the skins folder.
-Result<void> skin_dir_error(const std::error_code& creation);
-
-// Reads each entry again (never more than its declared size, which screening bounded by its
-// limit), writes it as a new file in `work`, checks the folder, refuses an id already installed,
-// renames `work` to <skins>/<id> and reads it there again. The caller removes `work` on failure.
+// Reads each entry again (never more than its limit), writes it as a new file in `work`, checks the
+// folder, refuses an id already installed, renames `work` to <skins>/<id> without ever replacing
+// what stands there, and reads it there again. The caller removes `work` on failure.
 Result<SkinInfo> install_skin_files(const std::vector<SkinPackEntry>& entries,
                                     const ZipReader& archive, const std::filesystem::path& work,
                                     std::string_view language, const std::filesystem::path& skins);

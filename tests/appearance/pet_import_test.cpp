@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "appearance/pack_folder.h"
 #include "appearance/pet_fixture.h"
 #include "appearance/pet_import.h"
 #include "appearance/pet_install.h"
