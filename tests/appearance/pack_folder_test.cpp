@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Kind {
   std::string valid_id;
   std::string invalid_id;
 };
+
+void PrintTo(const Kind& kind, std::ostream* out) {
+  *out << kind.folder->folder_name;
+}
 
 const std::vector<Kind> kKinds{
     {&kSkinsFolder, "ocean", "Ocean Blue"},
