@@ -53,8 +53,6 @@ using SchemeHandler =
 struct LinuxAppOptions {
   std::string application_id;
   bool automation = false;  // driven by WebDriver
-  std::string automation_name;
-  std::string automation_version;
 };
 
 class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
