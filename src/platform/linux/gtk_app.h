@@ -46,10 +46,6 @@ inline constexpr std::string_view kPageOrigin = "tessary-app://localhost";
 // Reloads of one window's page after its process ended, per minute.
 inline constexpr int kMaxPageReloads = 5;
 
-// A scheme handler: the request URI's path and its Range header ("" without one).
-using SchemeHandler =
-    std::function<SchemeResponse(const std::string& path, const std::string& range)>;
-
 struct LinuxAppOptions {
   std::string application_id;
   bool automation = false;  // driven by WebDriver

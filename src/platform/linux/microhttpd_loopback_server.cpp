@@ -191,7 +191,7 @@ MHD_Response* reply_response(std::string text) {
 
 class MicrohttpdLoopbackServer final : public LoopbackServer {
  public:
-  MicrohttpdLoopbackServer(LoopbackHandler handler, std::string secret, std::string page_origin)
+  MicrohttpdLoopbackServer(SchemeHandler handler, std::string secret, std::string page_origin)
       : handler_(std::move(handler)),
         secret_(std::move(secret)),
         page_origin_(std::move(page_origin)) {}
@@ -292,7 +292,7 @@ class MicrohttpdLoopbackServer final : public LoopbackServer {
     return queued;
   }
 
-  LoopbackHandler handler_;
+  SchemeHandler handler_;
   std::string secret_;
   std::string page_origin_;
   KeptReplies replies_;
@@ -304,7 +304,7 @@ class MicrohttpdLoopbackServer final : public LoopbackServer {
 
 }  // namespace
 
-Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(LoopbackHandler handler,
+Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(SchemeHandler handler,
                                                                          std::string page_origin) {
   auto secret = random_secret();
   if (!secret) return fail(secret.error());
