@@ -25,6 +25,11 @@ namespace tessary::platform {
 namespace {
 
 constexpr std::size_t kSecretBytes = 16;
+// The type of a kept reply as sent: the reply's JSON text in a gzip file, which the page
+// decompresses as it reads it.
+constexpr const char* kCompressedReplyType = "application/gzip";
+// The header that gives the length of the text inside a compressed reply.
+constexpr const char* kReplyLengthHeader = "X-Reply-Length";
 // Connections at once. None times out: a paused video keeps its connection waiting.
 constexpr unsigned kConnectionLimit = 64;
 
@@ -264,7 +269,8 @@ class MicrohttpdLoopbackServer final : public LoopbackServer {
       return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
     std::optional<std::string> text = replies_.take(path.substr(kKeptReplyPath.size()));
     if (!text) return send_refusal(connection, MHD_HTTP_NOT_FOUND, "not found");
-    // The text's own length, so that the page can unpack it into one buffer of that size.
+    // The text's own length: the page gives it to the body it decompresses as that body's
+    // Content-Length.
     const std::string text_length = std::to_string(text->size());
     MHD_Response* response = reply_response(std::move(*text));
     if (!response) return MHD_NO;
