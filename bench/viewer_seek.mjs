@@ -1,6 +1,6 @@
 // Video in the real program under a display, timed by performance.now() in the page:
 // - seek: setting currentTime until "seeked", over 20 random positions of a 200 MB H.264 MP4 whose
-//   index sits at the end of the file, played from the loopback media server as the viewer plays
+//   index sits at the end of the file, played from the loopback server as the viewer plays
 //   it (goal: median at most 50 ms); the fixture is made here and deleted after;
 // - streaming: the resident memory of the program while the page reads a 1 GB file by byte ranges
 //   of the asset protocol (goal: growth below 32 MB).
@@ -94,8 +94,8 @@ try {
       `const video = document.createElement("video");
        video.muted = true;
        video.preload = "auto";
-       const base = window.__TESSARY__?.mediaBase;
-       if (!base) throw new Error("the program has no media server");
+       const base = window.__TESSARY__?.loopbackBase;
+       if (!base) throw new Error("the program has no loopback server");
        video.src = base + "/" + encodeURIComponent(args[0]);
        document.body.append(video);
        const once = (name) => new Promise((ok, fail) => {

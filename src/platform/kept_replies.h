@@ -16,12 +16,6 @@ namespace tessary::platform {
 // The path of a kept reply under the loopback server's base address; the name follows it.
 inline constexpr std::string_view kKeptReplyPath = "/.reply/";
 
-// The type of a reply the loopback server sends: the reply's JSON text in a gzip file, which the
-// page decompresses as it reads it.
-inline constexpr const char* kCompressedReplyType = "application/gzip";
-// The header that gives the length of the text inside a compressed reply.
-inline constexpr const char* kReplyLengthHeader = "X-Reply-Length";
-
 class KeptReplies {
  public:
   using Clock = std::chrono::steady_clock;

@@ -3,19 +3,13 @@
 // from the program's own schemes, or takes slowly: the media player's files (it plays video only
 // from http: addresses) and the large command replies (a body comes from it several times faster,
 // and off the window's thread). Every file request is answered by the same handler as the asset
-// scheme.
-#include <functional>
+// scheme: the `path` it is given is the request's path after the server's own first segment, still
+// percent-encoded ("/%2Fhome%2F...%2Fa.mp4"), and it is called on the server's thread.
 #include <string>
 
 #include "platform/scheme_response.h"
 
 namespace tessary::platform {
-
-// `path` is the request's path after the server's own first segment, still percent-encoded
-// ("/%2Fhome%2F...%2Fa.mp4"); `range` its Range header ("" without one). Called on the server's
-// thread.
-using LoopbackHandler =
-    std::function<SchemeResponse(const std::string& path, const std::string& range)>;
 
 class LoopbackServer {
  public:

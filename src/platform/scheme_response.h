@@ -2,6 +2,7 @@
 // The answer to a request for one of the program's files, the same whether the web view asked
 // through one of the program's schemes or the media player through the loopback server.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,5 +22,10 @@ struct SchemeResponse {
   std::uint64_t file_offset = 0;
   std::optional<std::uint64_t> file_length;
 };
+
+// Answers one request for a file: `path` is the request URI's path, `range` its Range header (""
+// without one). The program's schemes and the loopback server take handlers of this one type.
+using SchemeHandler =
+    std::function<SchemeResponse(const std::string& path, const std::string& range)>;
 
 }  // namespace tessary::platform

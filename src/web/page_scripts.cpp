@@ -24,12 +24,12 @@ std::string make_invoke_key() {
 }
 
 std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label,
-                                  std::string_view media_base, const Json& settings,
+                                  std::string_view loopback_base, const Json& settings,
                                   const std::vector<std::string>& font_families) {
   Json info = Json::object();
   info["invokeKey"] = invoke_key;
   info["label"] = window_label;
-  info["mediaBase"] = media_base;
+  info["loopbackBase"] = loopback_base;
   if (!settings.is_null()) info["settings"] = settings;
   if (!font_families.empty()) info["fontFamilies"] = font_families;
   return fmt::format(

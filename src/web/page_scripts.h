@@ -13,14 +13,15 @@ namespace tessary {
 std::string make_invoke_key();
 
 // Injected at document start into the shell's own pages only:
-// `window.__TESSARY__ = {invokeKey, label, mediaBase, settings, fontFamilies}`. `media_base` is the
-// address the pages' video is read from (the loopback media server's base, "" when it did not
-// start); `settings` the settings as `get_settings` answers them when the window was made (null
-// when they were not known), which the page applies at once instead of asking first;
-// `font_families` the font families installed here (left out when empty), from which the page
-// trims the families its font lists name but this machine does not have.
+// `window.__TESSARY__ = {invokeKey, label, loopbackBase, settings, fontFamilies}`.
+// `loopback_base` is the loopback server's base address, from which the pages read video ("" when
+// the server did not start); `settings` the settings as `get_settings` answers them when the window
+// was made (null when they were not known), which the page applies at once instead of asking
+// first; `font_families` the font families installed here (left out when empty), from which the
+// page trims the families its font lists name but this machine does not have.
 std::string page_bootstrap_script(std::string_view invoke_key, std::string_view window_label,
-                                  std::string_view media_base = "", const Json& settings = Json(),
+                                  std::string_view loopback_base = "",
+                                  const Json& settings = Json(),
                                   const std::vector<std::string>& font_families = {});
 
 // Injected at document start with the bootstrap: the page's message handler "tessary" posts each

@@ -86,5 +86,34 @@ TEST(WindowPlacement, AWindowPlacedBeforeMappingAsksTheWindowManagerForNoPlace) 
   XCloseDisplay(wm);
 }
 
+// Other parts of the program may watch the window's child with the window as their data; placing
+// the window lets go of its own handler only.
+TEST(WindowPlacement, GivingTheWindowBackKeepsTheChildsOtherHandlers) {
+  if (!on_display()) GTEST_SKIP() << "needs an X display";
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* child = gtk_label_new("pet");
+  gtk_container_add(GTK_CONTAINER(window), child);
+  gtk_widget_show(child);
+  int maps = 0;
+  g_object_set_data(G_OBJECT(window), "maps", &maps);
+  const gulong other =
+      g_signal_connect(child, "map", G_CALLBACK(+[](GtkWidget*, gpointer w) {
+                         ++*static_cast<int*>(g_object_get_data(G_OBJECT(w), "maps"));
+                       }),
+                       window);
+  place_before_mapping(GTK_WINDOW(window), 120, 80);
+  gtk_widget_show(window);
+  gtk_widget_hide(window);
+  gtk_widget_show(window);
+
+  EXPECT_TRUE(g_signal_handler_is_connected(child, other));
+  EXPECT_EQ(maps, 2);
+  // The placement's own handler is gone: the other is the only one left with the window as data.
+  EXPECT_EQ(
+      g_signal_handlers_block_matched(child, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, window),
+      1u);
+  gtk_widget_destroy(window);
+}
+
 }  // namespace
 }  // namespace tessary::platform

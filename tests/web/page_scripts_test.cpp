@@ -19,17 +19,18 @@ TEST(PageScripts, InvokeKeysAreRandomHex) {
 }
 
 TEST(PageScripts, CarryValuesAsJson) {
-  EXPECT_EQ(page_bootstrap_script("k\"</script>", "main", "http://127.0.0.1:8080/s"),
-            "Object.defineProperty(window, \"__TESSARY__\", {value: "
-            "Object.freeze({\"invokeKey\":\"k\\\"</script>\",\"label\":\"main\","
-            "\"mediaBase\":\"http://127.0.0.1:8080/s\"}), writable: false, configurable: false});");
+  EXPECT_EQ(
+      page_bootstrap_script("k\"</script>", "main", "http://127.0.0.1:8080/s"),
+      "Object.defineProperty(window, \"__TESSARY__\", {value: "
+      "Object.freeze({\"invokeKey\":\"k\\\"</script>\",\"label\":\"main\","
+      "\"loopbackBase\":\"http://127.0.0.1:8080/s\"}), writable: false, configurable: false});");
   EXPECT_EQ(page_bootstrap_script("k", "main", "", Json{{"language", "en"}}),
             "Object.defineProperty(window, \"__TESSARY__\", {value: "
-            "Object.freeze({\"invokeKey\":\"k\",\"label\":\"main\",\"mediaBase\":\"\","
+            "Object.freeze({\"invokeKey\":\"k\",\"label\":\"main\",\"loopbackBase\":\"\","
             "\"settings\":{\"language\":\"en\"}}), writable: false, configurable: false});");
   EXPECT_EQ(page_bootstrap_script("k", "pet", "", Json(), {"DejaVu Sans", "Noto Sans CJK SC"}),
             "Object.defineProperty(window, \"__TESSARY__\", {value: "
-            "Object.freeze({\"invokeKey\":\"k\",\"label\":\"pet\",\"mediaBase\":\"\","
+            "Object.freeze({\"invokeKey\":\"k\",\"label\":\"pet\",\"loopbackBase\":\"\","
             "\"fontFamilies\":[\"DejaVu Sans\",\"Noto Sans CJK SC\"]}), writable: false, "
             "configurable: false});");
   EXPECT_EQ(event_delivery_script("notice", "已保存\"');"),

@@ -3,8 +3,8 @@
 //
 // A call is posted to the native message handler "tessary" as {key, cmd, args}; the handler answers
 // with the command's value or rejects with one error text. The native side injects
-// `window.__TESSARY__ = {invokeKey, label, mediaBase, settings, fontFamilies}` into its own pages
-// before any script runs, and delivers events by evaluating
+// `window.__TESSARY__ = {invokeKey, label, loopbackBase, settings, fontFamilies}` into its own
+// pages before any script runs, and delivers events by evaluating
 // `window.__TESSARY_DELIVER__({event, payload})`.
 
 import { type CommandReply, replyValue } from "./command_reply";
@@ -12,8 +12,9 @@ import { type CommandReply, replyValue } from "./command_reply";
 export interface TessaryPageInfo {
   invokeKey: string;
   label: string;
-  /** The shell's loopback media server ("http://127.0.0.1:<port>/<secret>"); "" without one. */
-  mediaBase?: string;
+  /** The base address of the shell's loopback server ("http://127.0.0.1:<port>/<secret>"), which
+   * serves video and large replies; "" without one. */
+  loopbackBase?: string;
   /** The settings as `get_settings` answered them when the window was made; absent when unknown. */
   settings?: unknown;
   /** The font families installed on this machine; absent when the shell did not list them. */
@@ -156,10 +157,10 @@ export function convertFileSrc(path: string): string {
 
 /**
  * The URL under which a video element plays a file: the web view's player reads only http:, so
- * the shell serves the same files from its loopback media server. Without one, the asset URL.
+ * the shell serves the same files from its loopback server. Without one, the asset URL.
  */
 export function convertFileStreamSrc(path: string): string {
-  const base = window.__TESSARY__?.mediaBase;
+  const base = window.__TESSARY__?.loopbackBase;
   return base ? base + "/" + encodeURIComponent(path) : convertFileSrc(path);
 }
 

@@ -130,12 +130,12 @@ describe("shell operations", () => {
     );
   });
 
-  it("turns a path into a media-server URL, or the asset URL without a server", () => {
+  it("turns a path into a loopback-server URL, or the asset URL without a server", () => {
     const path = "/home/ann/a b#1.mp4";
     expect(convertFileStreamSrc(path)).toBe(convertFileSrc(path));
-    window.__TESSARY__ = { invokeKey: "k", label: "main", mediaBase: "" };
+    window.__TESSARY__ = { invokeKey: "k", label: "main", loopbackBase: "" };
     expect(convertFileStreamSrc(path)).toBe(convertFileSrc(path));
-    window.__TESSARY__ = { invokeKey: "k", label: "main", mediaBase: "http://127.0.0.1:9/s" };
+    window.__TESSARY__ = { invokeKey: "k", label: "main", loopbackBase: "http://127.0.0.1:9/s" };
     expect(convertFileStreamSrc(path)).toBe("http://127.0.0.1:9/s/%2Fhome%2Fann%2Fa%20b%231.mp4");
   });
 

@@ -5,7 +5,6 @@
 #include "platform/linux/gtk_app_window.h"
 #include "platform/linux/page_bridge.h"
 #include "platform/linux/scheme_server.h"
-#include "platform/linux/window_drag.h"
 #include "platform/linux/window_placement.h"
 
 namespace tessary::platform {
@@ -80,7 +79,7 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
     bool first = w->last_x == INT32_MIN;
     w->last_x = x;
     w->last_y = y;
-    if (!first) w->app->emit_to(w->label, "window-moved", Json{{"x", x}, {"y", y}});
+    if (!first) w->app->events().emit_to(w->label, "window-moved", Json{{"x", x}, {"y", y}});
   }
   return FALSE;
 }
@@ -109,7 +108,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-LinuxApp::LinuxApp(LinuxAppOptions options) : options_(std::move(options)) {}
+LinuxApp::LinuxApp(LinuxAppOptions options)
+    : options_(std::move(options)), events_(std::make_unique<PageEvents>(*this)) {}
 
 LinuxApp::~LinuxApp() = default;
 
@@ -163,6 +163,12 @@ LinuxApp::Window* LinuxApp::find(const std::string& label) const {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> LinuxApp::labels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, w] : windows_) labels.push_back(label);
+  return labels;
+}
+
 GtkWindow* LinuxApp::gtk_window(const std::string& label) const {
   Window* w = find(label);
   return w ? w->window : nullptr;
@@ -181,7 +187,6 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager",
                    w->content, "is-controlled-by-automation", options_.automation, nullptr));
   g_signal_connect(w->view, "close", G_CALLBACK(on_view_close), w.get());
-  connect_window_drag(w.get());
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    w.get());
@@ -199,6 +204,7 @@ Result<void> LinuxApp::create(const WindowSpec& spec) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   w->window = GTK_WINDOW(window);
+  w->drag.watch(w->window, w->view);
   gtk_window_set_title(w->window, spec.title.c_str());
   gtk_window_set_default_size(w->window, spec.width, spec.height);
   if (spec.min_width || spec.min_height) {

@@ -46,18 +46,12 @@ inline constexpr std::string_view kPageOrigin = "tessary-app://localhost";
 // Reloads of one window's page after its process ended, per minute.
 inline constexpr int kMaxPageReloads = 5;
 
-// A scheme handler: the request URI's path and its Range header ("" without one).
-using SchemeHandler =
-    std::function<SchemeResponse(const std::string& path, const std::string& range)>;
-
 struct LinuxAppOptions {
   std::string application_id;
   bool automation = false;  // driven by WebDriver
-  std::string automation_name;
-  std::string automation_version;
 };
 
-class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
+class LinuxApp final : public AppHandle, Windows, MainLoop {
  public:
   explicit LinuxApp(LinuxAppOptions options);
   ~LinuxApp() override;
@@ -93,7 +87,7 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
 
   // AppHandle
   Windows& windows() override { return *this; }
-  Events& events() override { return *this; }
+  Events& events() override { return *events_; }
   MainLoop& main_loop() override { return *this; }
   Dialogs& dialogs() override { return *dialogs_; }
   Opener& opener() override { return *opener_; }
@@ -122,22 +116,21 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   Result<void> set_icon(const std::string& label, const RgbaImage& icon) override;
   Result<Monitor> primary_monitor() const override;
 
-  // Events
-  void emit(std::string_view event, const Json& payload) override;
-  void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
-
   // MainLoop
   void post(std::function<void()> task) override;
   void exit(int code) override;
 
   GtkWindow* gtk_window(const std::string& label) const;
 
+  // One window as the backend's parts share it (gtk_app_window.h).
   struct Window;
+  // The window labelled `label`; null when there is none.
+  Window* find(const std::string& label) const;
+  // The labels of the windows there are now.
+  std::vector<std::string> labels() const;
 
  private:
-  void deliver(const std::string& label, const std::string& event, const Json& payload);
   WebKitWebContext* web_context();
-  Window* find(const std::string& label) const;
   // Runs `op` on the GTK window labelled `label`; fails when there is none.
   template <class F>
   Result<void> with_window(const std::string& label, F&& op);
@@ -147,6 +140,7 @@ class LinuxApp final : public AppHandle, Windows, Events, MainLoop {
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, std::unique_ptr<Window>> windows_;
   std::map<std::string, SchemeHandler> schemes_;
+  std::unique_ptr<Events> events_;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<Opener> opener_;
   std::unique_ptr<SystemPaths> paths_;

@@ -54,13 +54,19 @@ Result<void> LinuxApp::set_size(const std::string& label, int width, int height)
 Result<void> LinuxApp::set_position(const std::string& label, Position p) {
   if (Window* w = find(label); w && !on_x11(GTK_WIDGET(w->window))) {
     return fail("moving a window needs an X11 display");
-  } else if (w && w->press.system_moved) {
+  } else if (w && w->drag.system_moved()) {
     return fail("the system is moving the window in this press");
   }
   return with_window(label, [&](GtkWindow* window) {
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
     gtk_window_move(window, p.x / scale, p.y / scale);
   });
+}
+
+Result<void> LinuxApp::start_dragging(const std::string& label) {
+  Window* w = find(label);
+  if (!w) return fail("window not found: " + label);
+  return w->drag.start();
 }
 
 Result<void> LinuxApp::set_always_on_top(const std::string& label, bool on) {

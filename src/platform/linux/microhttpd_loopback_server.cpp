@@ -25,6 +25,11 @@ namespace tessary::platform {
 namespace {
 
 constexpr std::size_t kSecretBytes = 16;
+// The type of a kept reply as sent: the reply's JSON text in a gzip file, which the page
+// decompresses as it reads it.
+constexpr const char* kCompressedReplyType = "application/gzip";
+// The header that gives the length of the text inside a compressed reply.
+constexpr const char* kReplyLengthHeader = "X-Reply-Length";
 // Connections at once. None times out: a paused video keeps its connection waiting.
 constexpr unsigned kConnectionLimit = 64;
 
@@ -191,7 +196,7 @@ MHD_Response* reply_response(std::string text) {
 
 class MicrohttpdLoopbackServer final : public LoopbackServer {
  public:
-  MicrohttpdLoopbackServer(LoopbackHandler handler, std::string secret, std::string page_origin)
+  MicrohttpdLoopbackServer(SchemeHandler handler, std::string secret, std::string page_origin)
       : handler_(std::move(handler)),
         secret_(std::move(secret)),
         page_origin_(std::move(page_origin)) {}
@@ -264,7 +269,8 @@ class MicrohttpdLoopbackServer final : public LoopbackServer {
       return send_text(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "method not allowed", "GET");
     std::optional<std::string> text = replies_.take(path.substr(kKeptReplyPath.size()));
     if (!text) return send_refusal(connection, MHD_HTTP_NOT_FOUND, "not found");
-    // The text's own length, so that the page can unpack it into one buffer of that size.
+    // The text's own length: the page gives it to the body it decompresses as that body's
+    // Content-Length.
     const std::string text_length = std::to_string(text->size());
     MHD_Response* response = reply_response(std::move(*text));
     if (!response) return MHD_NO;
@@ -292,7 +298,7 @@ class MicrohttpdLoopbackServer final : public LoopbackServer {
     return queued;
   }
 
-  LoopbackHandler handler_;
+  SchemeHandler handler_;
   std::string secret_;
   std::string page_origin_;
   KeptReplies replies_;
@@ -304,7 +310,7 @@ class MicrohttpdLoopbackServer final : public LoopbackServer {
 
 }  // namespace
 
-Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(LoopbackHandler handler,
+Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(SchemeHandler handler,
                                                                          std::string page_origin) {
   auto secret = random_secret();
   if (!secret) return fail(secret.error());

@@ -12,7 +12,7 @@
 namespace tessary::platform {
 
 // Starts the server with a new random secret; it stops when the returned object is destroyed.
-Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(LoopbackHandler handler,
+Result<std::unique_ptr<LoopbackServer>> start_microhttpd_loopback_server(SchemeHandler handler,
                                                                          std::string page_origin);
 
 }  // namespace tessary::platform

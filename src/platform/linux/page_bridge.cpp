@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tessary::platform {
 namespace {
@@ -88,26 +89,24 @@ void connect_page_bridge(LinuxApp::Window* w, const std::optional<std::string>& 
   }
 }
 
-void LinuxApp::deliver(const std::string& label, const std::string& event, const Json& payload) {
-  Window* w = find(label);
+void PageEvents::deliver(const std::string& label, const std::string& event, const Json& payload) {
+  LinuxApp::Window* w = app_.find(label);
   if (!w) return;
-  if (is_listening && !is_listening(label, event)) return;
-  if (!delivery_script) return;
-  std::string script = delivery_script(event, payload);
+  if (app_.is_listening && !app_.is_listening(label, event)) return;
+  if (!app_.delivery_script) return;
+  std::string script = app_.delivery_script(event, payload);
   webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }
 
-void LinuxApp::emit(std::string_view event, const Json& payload) {
-  post([this, event = std::string(event), payload] {
-    std::vector<std::string> labels;
-    for (auto& [label, w] : windows_) labels.push_back(label);
-    for (auto& label : labels) deliver(label, event, payload);
+void PageEvents::emit(std::string_view event, const Json& payload) {
+  app_.post([this, event = std::string(event), payload] {
+    for (const std::string& label : app_.labels()) deliver(label, event, payload);
   });
 }
 
-void LinuxApp::emit_to(std::string_view label, std::string_view event, const Json& payload) {
-  post([this, label = std::string(label), event = std::string(event), payload] {
+void PageEvents::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+  app_.post([this, label = std::string(label), event = std::string(event), payload] {
     deliver(label, event, payload);
   });
 }

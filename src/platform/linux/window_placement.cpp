@@ -7,6 +7,9 @@ namespace {
 
 // Marks a window the user cannot resize.
 constexpr char kFixedSize[] = "tessary-fixed-size";
+// On a placed window's child: the id of the handler that gives the window back to the window
+// manager when the child maps.
+constexpr char kPlacedUntilMapped[] = "tessary-placed-until-mapped";
 
 }  // namespace
 
@@ -34,12 +37,15 @@ void place_before_mapping(GtkWindow* window, int x, int y) {
     gdk_window_set_override_redirect(surface, FALSE);
     return;
   }
-  g_signal_connect_object(child, "map", G_CALLBACK(+[](GtkWidget* mapped, gpointer toplevel) {
-                            gdk_window_set_override_redirect(
-                                gtk_widget_get_window(GTK_WIDGET(toplevel)), FALSE);
-                            g_signal_handlers_disconnect_by_data(mapped, toplevel);
-                          }),
-                          window, GConnectFlags(0));
+  const gulong handler = g_signal_connect_object(
+      child, "map", G_CALLBACK(+[](GtkWidget* mapped, gpointer toplevel) {
+        gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(toplevel)), FALSE);
+        const auto id = static_cast<gulong>(
+            GPOINTER_TO_SIZE(g_object_steal_data(G_OBJECT(mapped), kPlacedUntilMapped)));
+        if (id) g_signal_handler_disconnect(mapped, id);
+      }),
+      window, GConnectFlags(0));
+  g_object_set_data(G_OBJECT(child), kPlacedUntilMapped, GSIZE_TO_POINTER(handler));
 }
 
 // A window the user cannot resize has the same minimum and maximum size, so that the program can

@@ -56,12 +56,12 @@ describe("media", () => {
     expect(v.container.querySelector(".viewer-media > img")).toBeNull();
   });
 
-  it("plays videos from the shell's media server and keeps images on the asset protocol", () => {
+  it("plays videos from the shell's loopback server and keeps images on the asset protocol", () => {
     const v = open(
       make_item("a", { assets: [asset("image", "1.jpg"), asset("video", "2.mp4"), live_photo] }),
     );
     const base = "http://127.0.0.1:4000/0123abcd";
-    window.__TESSARY__ = { ...window.__TESSARY__!, mediaBase: base };
+    window.__TESSARY__ = { ...window.__TESSARY__!, loopbackBase: base };
     const file = (name: string) => encodeURIComponent("/data/Library/media/x/" + name);
     v.key("ArrowRight");
     const video = () => v.container.querySelector(".viewer-media > video") as HTMLVideoElement;
