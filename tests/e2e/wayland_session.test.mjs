@@ -146,10 +146,10 @@ const outer = (...args) => execFileSync("xdotool", args, { encoding: "utf8" });
 // and tells no one: the pointer sweeps weston's window, in steps under the pet's size, until the pet
 // page sees it.
 async function findPet(session) {
-  const compositor = outer("search", "--name", "^Weston Compositor").trim().split("\n")[0];
-  const info = execFileSync("xwininfo", ["-id", compositor], { encoding: "utf8" });
-  const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
-  const [ox, oy, width, height] = ["Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"].map(field);
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const found = tree.match(/"Weston Compositor[^"]*":.*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+?(-?\d+)\+?(-?\d+)/);
+  assert.ok(found, `weston's window among ${tree}`);
+  const [width, height, ox, oy] = found.slice(1).map(Number);
   await inPetPage(session, `window.__seen = null; addEventListener("pointermove", (e) => (window.__seen = [e.clientX, e.clientY, innerWidth, innerHeight])); return true;`);
   const seen = () => inPetPage(session, `return window.__seen;`);
   const step = 40;
@@ -157,6 +157,7 @@ async function findPet(session) {
     outer(...Array.from({ length: Math.floor(width / step) }, (_, i) => ["mousemove", String(ox + step / 2 + i * step), String(oy + y), "sleep", "0.01"]).flat());
     if (!(await seen())) continue;
     for (let x = step / 2; x < width; x += step) {
+      await inPetPage(session, `window.__seen = null; return true;`);
       outer("mousemove", String(ox + x), String(oy + y), "sleep", "0.05");
       const at = await seen();
       if (!at) continue;

@@ -45,6 +45,28 @@ const GdkEvent* press_on(GtkWindow* window) {
   return gdk_window_get_toplevel(last_press->button.window) == surface ? last_press : nullptr;
 }
 
+// The tooltip of the window's page, shown when the pointer rested on it, would stay above the
+// window; on Wayland GDK maps a popup only over the topmost one, and the menu would not show. The
+// window's tooltips are off (the shown one hidden) while the menu is open.
+class TooltipsOff {
+ public:
+  explicit TooltipsOff(GtkWindow* window) : child_(gtk_bin_get_child(GTK_BIN(window))) {
+    if (!child_) return;
+    had_ = gtk_widget_get_has_tooltip(child_);
+    gtk_widget_set_has_tooltip(child_, FALSE);
+    gtk_widget_trigger_tooltip_query(child_);
+  }
+  ~TooltipsOff() {
+    if (child_) gtk_widget_set_has_tooltip(child_, had_);
+  }
+  TooltipsOff(const TooltipsOff&) = delete;
+  TooltipsOff& operator=(const TooltipsOff&) = delete;
+
+ private:
+  GtkWidget* child_;
+  gboolean had_ = FALSE;
+};
+
 struct MenuRun {
   GMainLoop* loop = nullptr;
   std::optional<std::size_t> chosen;
@@ -96,6 +118,7 @@ Result<std::optional<std::size_t>> GtkPopupMenus::choose_at_pointer(
   gtk_widget_show_all(menu);
   gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(window), nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(on_deactivate), &run);
+  const TooltipsOff no_tooltips(window);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), press_on(window));
   // A menu that could not take the pointer is not shown, and closes without a choice.
   if (gtk_widget_get_visible(menu)) g_main_loop_run(loop.get());
