@@ -117,12 +117,12 @@ Result<std::optional<std::size_t>> GtkPopupMenus::choose_at_pointer(
   }
   gtk_widget_show_all(menu);
   gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(window), nullptr);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(on_deactivate), &run);
+  const gulong deactivate = g_signal_connect(menu, "deactivate", G_CALLBACK(on_deactivate), &run);
   const TooltipsOff no_tooltips(window);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), press_on(window));
   // A menu that could not take the pointer is not shown, and closes without a choice.
   if (gtk_widget_get_visible(menu)) g_main_loop_run(loop.get());
-  g_signal_handlers_disconnect_by_data(menu, &run);
+  g_signal_handler_disconnect(menu, deactivate);
   gtk_widget_destroy(menu);
   g_object_unref(menu);
   return run.chosen;
