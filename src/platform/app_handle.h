@@ -8,6 +8,7 @@
 #include "platform/global_shortcuts.h"
 #include "platform/main_loop.h"
 #include "platform/opener.h"
+#include "platform/popup_menu.h"
 #include "platform/system_paths.h"
 #include "platform/tray.h"
 #include "platform/windows.h"
@@ -27,6 +28,7 @@ class AppHandle {
   virtual CredentialStore& credentials() = 0;
   virtual Tray& tray() = 0;
   virtual GlobalShortcuts& shortcuts() = 0;
+  virtual PopupMenus& menus() = 0;
 };
 
 }  // namespace tessary::platform

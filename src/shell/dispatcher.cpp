@@ -49,7 +49,10 @@ bool handle_invoke(const CommandContext& ctx, Invocation invocation) {
   if (it == index.end()) return false;
   const CommandSpec& spec = *it->second;
   if (spec.runs == Runs::Main) {
-    invocation.reply.send(run_body(spec, ctx, invocation.args));
+    // The calling window as the invocation names it: a caller's context may view the label of the
+    // invocation it has moved in here.
+    const CommandContext main_ctx{ctx.app, ctx.state, ctx.runtime, invocation.window_label};
+    invocation.reply.send(run_body(spec, main_ctx, invocation.args));
     return true;
   }
   auto task = [&spec, app = &ctx.app, state = ctx.state, runtime = &ctx.runtime,

@@ -1,6 +1,8 @@
 #include "shell/pet_commands.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/page_events.h"
@@ -42,9 +44,38 @@ Result<Json> set_pet_position(const CommandContext& ctx, const Args& args) {
   return Json();
 }
 
+// Opens the entries ({action, label} each, in order) as a menu of the desktop's at the pointer over
+// the calling window, and answers once it closes: the chosen entry's action, or null when it closed
+// without a choice.
+Result<Json> choose_from_pet_menu(const CommandContext& ctx, const Args& args) {
+  auto entries = args.value("entries");
+  if (!entries) return fail(entries.error());
+  const auto bad = [&](const Json& found, std::string_view expected) {
+    return fail(invalid_args("entries", args.command(), invalid_type(found, expected)));
+  };
+  if (!(*entries)->is_array()) return bad(**entries, "a sequence");
+  std::vector<std::string> actions, labels;
+  for (const Json& entry : **entries) {
+    if (!entry.is_object()) return bad(entry, "a map");
+    for (auto [key, into] : {std::pair{"action", &actions}, std::pair{"label", &labels}}) {
+      auto field = entry.find(key);
+      if (field == entry.end() || !field->is_string()) {
+        return bad(field == entry.end() ? Json() : *field, "a string");
+      }
+      into->push_back(field->get<std::string>());
+    }
+  }
+  const std::string window(ctx.window_label);
+  auto chosen = ctx.app.menus().choose_at_pointer(window, labels);
+  if (!chosen) return fail(chosen.error());
+  if (!*chosen || **chosen >= actions.size()) return Json(nullptr);
+  return Json(actions[**chosen]);
+}
+
 constexpr CommandSpec kPetWindowCommands[] = {
     {"hide_pet", Runs::Main, hide_pet},
     {"set_pet_position", Runs::Main, set_pet_position},
+    {"choose_from_pet_menu", Runs::Main, choose_from_pet_menu},
 };
 
 }  // namespace

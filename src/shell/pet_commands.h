@@ -1,6 +1,7 @@
 #pragma once
-// The pet window's own commands: `hide_pet` (turns the pet off) and `set_pet_position` (remembers
-// where the page moved the window), for the command table.
+// The pet window's own commands: `hide_pet` (turns the pet off), `set_pet_position` (remembers
+// where the page moved the window) and `choose_from_pet_menu` (the pet's menu, drawn by the
+// desktop), for the command table.
 #include <span>
 
 #include "app/command_spec.h"

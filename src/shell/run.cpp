@@ -24,6 +24,7 @@
 #include "platform/linux/gtk_app.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/gtk_popup_menu.h"
 #include "platform/linux/instance_lock.h"
 #include "platform/linux/keybinder_shortcuts.h"
 #include "platform/linux/microhttpd_loopback_server.h"
@@ -229,6 +230,8 @@ void announce_unreadable_files(platform::AppHandle& app, EventListeners& listene
   app.set_desktop_facilities(
       std::make_unique<platform::AppIndicatorTray>(context.configuration.identifier),
       std::make_unique<platform::KeybinderShortcuts>());
+  app.set_popup_menus(std::make_unique<platform::GtkPopupMenus>(
+      [&app](const std::string& label) { return app.gtk_window(label); }));
 
   Runtime runtime;
   std::shared_ptr<AppState> state;

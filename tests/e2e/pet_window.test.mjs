@@ -275,9 +275,43 @@ async function inPetPage(body) {
   return found.value;
 }
 
-test("the pet's menu, opened anywhere, shows every label whole inside the window at any size", async () => {
+// The mapped popup menu windows on the screen (GTK draws a menu in a window of its own).
+function popupMenus() {
+  const ids = x("xwininfo", "-root", "-children")
+    .split("\n")
+    .map((line) => line.match(/^\s+(0x[0-9a-f]+)/)?.[1])
+    .filter(Boolean);
+  return ids.filter((id) => {
+    try {
+      return /_NET_WM_WINDOW_TYPE_POPUP_MENU/.test(x("xprop", "-id", id, "_NET_WM_WINDOW_TYPE")) && geometry(id).mapped;
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
+
+// Right-clicks the pet's middle until its menu shows (on a busy machine a click that comes while
+// the window is still settling at a new size can be lost); the menu's window.
+async function openMenu(g) {
+  let clicked = 0;
+  return waitFor(
+    () => {
+      const shown = popupMenus();
+      if (shown.length === 1) return shown[0];
+      if (Date.now() - clicked > 2000) {
+        x("xdotool", "mousemove", String(g.x + g.width / 2), String(g.y + g.height / 2), "click", "3");
+        clicked = Date.now();
+      }
+      return null;
+    },
+    { what: "the pet's menu open" },
+  );
+}
+
+test("the pet's menu opens at its own size on the screen at every pet size, and Escape or an entry closes it", async () => {
   const id = petWindowId();
-  // The size changes at every step, and with it the pet is sent its configuration again.
+  const s = screen();
+  const menuSizes = {};
   for (const language of ["en", "zh-Hans"]) {
     for (const [petSize, side] of [
       ["small", 72],
@@ -286,51 +320,39 @@ test("the pet's menu, opened anywhere, shows every label whole inside the window
       await saveSettings({ petEnabled: true, petSize, language });
       await waitFor(() => geometry(id).mapped && geometry(id).width === side, { what: `the ${petSize} pet window` });
       const english = language === "en";
-      await waitFor(
-        async () => (await inPetPage(`return document.getElementById("menu-quit").textContent;`)) === (english ? "Quit Tessary" : "退出 Tessary"),
-        { what: `the pet's ${language} labels` },
-      );
+      await waitFor(async () => (await inPetPage(`return document.getElementById("sprite").title;`)).includes(english ? "click to capture" : "点击采集"), {
+        what: `the pet's ${language} texts`,
+      });
+      const where = `${petSize} pet, ${language}`;
       const g = geometry(id);
-      for (const [dx, dy] of [
-        [side / 2, side / 2],
-        [side - 4, side - 4],
-        [4, 4],
-      ]) {
-        // On a busy machine a click that comes while the window is still settling at its new size
-        // can be lost: a menu still closed a second later is asked for again.
-        let clicked = 0;
-        const seen = await waitFor(
-          () => {
-            if (Date.now() - clicked > 1000) {
-              x("xdotool", "mousemove", String(g.x + dx), String(g.y + dy), "click", "3");
-              clicked = Date.now();
-            }
-            return inPetPage(`
-              const menu = document.getElementById("menu");
-              if (menu.hidden) return null;
-              const labels = [...menu.querySelectorAll("button")].map((button) => {
-                const range = document.createRange();
-                range.selectNodeContents(button);
-                const r = range.getBoundingClientRect();
-                return { text: button.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-              });
-              return { width: window.innerWidth, height: window.innerHeight, labels };`);
-          },
-          { what: "the pet's menu open" },
-        );
-        const where = `${petSize} pet, ${language}, opened at ${dx},${dy}`;
-        assert.deepEqual([seen.width, seen.height], [side, side], `${where}: the page fills the window`);
-        assert.equal(seen.labels.length, 4);
-        for (const label of seen.labels) {
-          assert.ok(label.text !== "", where);
-          assert.ok(
-            label.left >= 0 && label.top >= 0 && label.right <= seen.width && label.bottom <= seen.height,
-            `${where}: "${label.text}" at ${JSON.stringify(label)} lies inside ${seen.width} × ${seen.height}`,
-          );
-        }
-        // Closed again before the next opening.
-        await inPetPage(`document.getElementById("menu").hidden = true; return true;`);
-      }
+      const items = await itemCount();
+
+      const menu = geometry(await openMenu(g));
+      assert.ok(menu.x >= 0 && menu.y >= 0 && menu.x + menu.width <= s.width && menu.y + menu.height <= s.height, `${where}: the menu ${JSON.stringify(menu)} lies on the ${s.width} × ${s.height} screen`);
+      // Four rows, each at least as high as an 11 px line: the menu is not scaled to the pet.
+      assert.ok(menu.height >= 4 * 14.85, `${where}: the menu is ${menu.height} px high`);
+      (menuSizes[language] ??= []).push([menu.width, menu.height]);
+      x("xdotool", "key", "Escape");
+      await waitFor(() => popupMenus().length === 0, { what: `${where}: the menu closed by Escape` });
+      await sleep(500);
+      assert.equal(await itemCount(), items, `${where}: Escape chose nothing`);
+      // The menu took the right button's release; a click on the pet is a click again.
+      await setClipboard(`https://x.com/pet/status/${300 + side}${english ? 1 : 2}`);
+      humanClick(g.x + g.width / 2, g.y + g.height / 2);
+      assert.equal(await countReaching(items + 1), items + 1, `${where}: the click after the menu captures`);
+
+      // Down to the third entry, "Hide desktop pet", and Enter.
+      await openMenu(g);
+      x("xdotool", "key", "Down", "Down", "Down", "Return");
+      await waitFor(() => !geometry(id).mapped, { what: `${where}: the pet hidden from its menu` });
+      assert.equal(popupMenus().length, 0);
+      assert.equal(JSON.parse(readFileSync(join(home.library, "settings.json"), "utf8")).petEnabled, false);
+      const after = geometry(id);
+      assert.deepEqual([after.x, after.y], [g.x, g.y], `${where}: the pet stayed in place`);
     }
+  }
+  // The same menu whatever the pet's size.
+  for (const [language, sizes] of Object.entries(menuSizes)) {
+    assert.deepEqual(sizes[0], sizes[1], `${language}: the menu at the small and the large pet`);
   }
 });

@@ -119,3 +119,77 @@ test("on Wayland alone the program starts, its page works, and each X11 facility
     await quit(session, home);
   }
 });
+
+// Runs `body` in the pet window's page, then returns to the main page.
+async function inPetPage(session, body) {
+  const handles = await session.cmd("GET", "/window/handles");
+  const main = await session.cmd("GET", "/window");
+  try {
+    for (const handle of handles) {
+      await session.cmd("POST", "/window", { handle });
+      if ((await session.run(`return document.title;`)).value === "Tessary Pet") {
+        const r = await session.run(body);
+        assert.ok(r.ok, r.error);
+        return r.value;
+      }
+    }
+  } finally {
+    await session.cmd("POST", "/window", { handle: main });
+  }
+  throw new Error("the pet page is not among the session's windows");
+}
+
+// The pointer as a user moves it: through weston's own window on the suite's X server.
+const outer = (...args) => execFileSync("xdotool", args, { encoding: "utf8" });
+
+// Where the pet's middle is on the suite's X server. Weston places a Wayland window where it likes
+// and tells no one: the pointer sweeps weston's window, in steps under the pet's size, until the pet
+// page sees it.
+async function findPet(session) {
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const found = tree.match(/"Weston Compositor[^"]*":.*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+?(-?\d+)\+?(-?\d+)/);
+  assert.ok(found, `weston's window among ${tree}`);
+  const [width, height, ox, oy] = found.slice(1).map(Number);
+  await inPetPage(session, `window.__seen = null; addEventListener("pointermove", (e) => (window.__seen = [e.clientX, e.clientY, innerWidth, innerHeight])); return true;`);
+  const seen = () => inPetPage(session, `return window.__seen;`);
+  const step = 40;
+  for (let y = step / 2; y < height; y += step) {
+    outer(...Array.from({ length: Math.floor(width / step) }, (_, i) => ["mousemove", String(ox + step / 2 + i * step), String(oy + y), "sleep", "0.01"]).flat());
+    if (!(await seen())) continue;
+    for (let x = step / 2; x < width; x += step) {
+      await inPetPage(session, `window.__seen = null; return true;`);
+      outer("mousemove", String(ox + x), String(oy + y), "sleep", "0.05");
+      const at = await seen();
+      if (!at) continue;
+      const [cx, cy, w, h] = at;
+      return { x: ox + x - cx + Math.round(w / 2), y: oy + y - cy + Math.round(h / 2) };
+    }
+  }
+  throw new Error("the pet is nowhere in weston's window");
+}
+
+// Right-click on the pet, then Down to "Hide desktop pet" and Enter: the pet is turned off.
+for (const [session_kind, waylandOnly] of [
+  ["beside an X display (XWayland)", false],
+  ["on Wayland alone", true],
+]) {
+  test(`${session_kind} the pet's menu opens at the pointer and its entries work`, { skip, timeout: 180000 }, async () => {
+    const home = desktopHome({ petEnabled: true, trayEnabled: false, hotkeyEnabled: false, language: "en" }, { waylandOnly });
+    const env = waylandOnly ? { WAYLAND_DISPLAY: socket } : { WAYLAND_DISPLAY: socket, DISPLAY: xwayland };
+    const session = await Session.open({ home, env });
+    try {
+      await waitFor(async () => (await inPetPage(session, `return document.getElementById("sprite").title;`)).includes("click to capture"), { what: "the pet's texts" });
+      const pet = await findPet(session);
+      let hidden = false;
+      // A right-click that comes while weston still settles the window can be lost: asked again.
+      for (let attempt = 0; attempt < 5 && !hidden; attempt++) {
+        outer("mousemove", String(pet.x), String(pet.y), "sleep", "0.2", "click", "3", "sleep", "1", "key", "Down", "Down", "Down", "Return");
+        hidden = await waitFor(async () => (await session.invoke("get_settings")).value.petEnabled === false, { what: "the pet turned off", timeout: 5000 }).catch(() => false);
+      }
+      assert.ok(hidden, "Hide desktop pet, chosen from the menu, turned the pet off");
+      assert.doesNotMatch(stderrOf(home), /CRITICAL|WARNING/);
+    } finally {
+      await quit(session, home);
+    }
+  });
+}

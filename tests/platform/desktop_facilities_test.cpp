@@ -48,6 +48,7 @@ class DesktopApp final : public AppHandle {
   CredentialStore& credentials() override { return fake.credentials(); }
   Tray& tray() override { return fake.tray(); }
   GlobalShortcuts& shortcuts() override { return real_shortcuts; }
+  PopupMenus& menus() override { return fake.menus(); }
 };
 
 struct GlobalShortcutTest : ::testing::Test {

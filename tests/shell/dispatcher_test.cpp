@@ -9,6 +9,7 @@
 #include "library/library_data.h"
 #include "library/library_store.h"
 #include "platform/fake/fake_app.h"
+#include "platform/invocation.h"
 #include "settings/settings_writer.h"
 #include "shell/setup_app.h"
 #include "support/command_harness.h"
@@ -74,6 +75,23 @@ TEST_F(DispatchFixture, RuntimeCommandsAnswerOnceTheirTaskRan) {
   auto missing = call("set_secret", {{"value", "x"}});
   ASSERT_TRUE(missing && !*missing);
   EXPECT_EQ(missing->error(), Args(Json::object(), "set_secret").text("name").error());
+}
+
+// The program hands each invocation in with a context that views the invocation's own label: a
+// command on the main thread still knows the window that called it.
+TEST_F(DispatchFixture, MainThreadCommandsKnowTheCallingWindow) {
+  ASSERT_TRUE(app.create(platform::WindowSpec{.label = "pet", .page = "pet.html"}));
+  app.next_menu_choice = 0;
+  std::optional<Result<Json>> reply;
+  Invocation inv{"choose_from_pet_menu",
+                 {{"entries", Json::array({Json{{"action", "hide"}, {"label", "Hide"}}})}},
+                 "pet",
+                 ReplyChannel([&](Result<Json> r) { reply = std::move(r); })};
+  ASSERT_TRUE(handle_invoke(CommandContext{app, state, runtime, inv.window_label}, std::move(inv)));
+  ASSERT_TRUE(reply && *reply) << (reply ? reply->error() : "no reply");
+  EXPECT_EQ(**reply, Json("hide"));
+  ASSERT_EQ(app.menus_shown.size(), 1u);
+  EXPECT_EQ(app.menus_shown[0].first, "pet");
 }
 
 TEST(CommandArgs, ErrorTexts) {

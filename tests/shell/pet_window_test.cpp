@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop_fixture.h"
 #include "settings/settings_file.h"
@@ -314,6 +317,36 @@ TEST_F(PetWindowTest, SetPetPositionNeedsTwoNumbers) {
     EXPECT_FALSE(*reply) << args.dump();
   }
   EXPECT_FALSE(std::filesystem::exists(app.app_data / "pet-position.json"));
+}
+
+// The menu the desktop draws shows the page's labels in order; the reply is the chosen entry's
+// action, or null when it closed without a choice.
+TEST_F(PetWindowTest, PetMenuAnswersTheChosenEntrysAction) {
+  const Json entries = Json::array({Json{{"action", "capture"}, {"label", "采集剪贴板"}},
+                                    Json{{"action", "hide"}, {"label", "隐藏桌面宠物"}}});
+  for (auto [choice, expected] : {std::pair{std::optional<std::size_t>(1), Json("hide")},
+                                  std::pair{std::optional<std::size_t>(0), Json("capture")},
+                                  std::pair{std::optional<std::size_t>(), Json(nullptr)}}) {
+    app.next_menu_choice = choice;
+    auto reply = call("choose_from_pet_menu", {{"entries", entries}});
+    ASSERT_TRUE(reply && *reply) << (reply ? reply->error() : "unknown command");
+    EXPECT_EQ(**reply, expected);
+  }
+  ASSERT_EQ(app.menus_shown.size(), 3u);
+  EXPECT_EQ(app.menus_shown[0].first, "main");
+  EXPECT_EQ(app.menus_shown[0].second, (std::vector<std::string>{"采集剪贴板", "隐藏桌面宠物"}));
+}
+
+TEST_F(PetWindowTest, PetMenuNeedsEntriesWithActionAndLabelTexts) {
+  for (const Json& args :
+       {Json::object(), Json{{"entries", "capture"}}, Json{{"entries", Json::array({"capture"})}},
+        Json{{"entries", Json::array({Json{{"action", "capture"}}})}},
+        Json{{"entries", Json::array({Json{{"action", 1}, {"label", "x"}}})}}}) {
+    auto reply = call("choose_from_pet_menu", args);
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(*reply) << args.dump();
+  }
+  EXPECT_TRUE(app.menus_shown.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The pet page's behaviour: the 150 ms animation, the capture badge, click and drag (the system's
 // own move drag, else the page moves the window itself once the pointer has gone 4 px), the
-// context menu, drops, and the window's place reported in logical pixels.
+// context menu (drawn by the desktop, at its own size, over the small window), drops, and the
+// window's place reported in logical pixels.
 import { invoke, listen, type UnlistenFn } from "../shared/event";
 import { getCurrentWindow, type PhysicalPosition } from "../shared/window";
 import { builtin_sheet_url } from "../images/pet_images";
@@ -17,9 +18,6 @@ export const tick_ms = 150;
 export const badge_ms = 1200;
 export const run_stop_ms = 220;
 export const drag_threshold_px = 4;
-const fallback_menu_width = 148;
-const fallback_menu_height = 120;
-const menu_margin = 6;
 
 export interface PetPage {
   /** Ends the timers, listeners and subscriptions (the page itself never needs it). */
@@ -35,7 +33,6 @@ function ignore(): void {}
 export function start_pet_page(): PetPage {
   const sprite = document.getElementById("sprite") as HTMLElement;
   const badge = document.getElementById("badge") as HTMLElement;
-  const menu = document.getElementById("menu") as HTMLElement;
   const win = getCurrentWindow();
   const listeners = new AbortController();
   const signal = listeners.signal;
@@ -48,6 +45,8 @@ export function start_pet_page(): PetPage {
   let shown_state: PetState = "idle";
   let frame_counter = 0;
   let click_capture = true;
+  let english = false;
+  let menu_open = false;
   let pressed = false;
   let press_point = { x: 0, y: 0 };
   let last_screen = { x: 0, y: 0 };
@@ -109,12 +108,9 @@ export function start_pet_page(): PetPage {
       return;
     }
     click_capture = config.clickCapture;
+    english = config.english;
     sprite.style.backgroundImage = `url("${config.spritesheet ?? builtin_sheet_url}")`;
     sprite.title = tooltip_text(config.english, config.clickCapture);
-    for (const action of menu_actions) {
-      const button = menu.querySelector<HTMLElement>(`button[data-action="${action}"]`);
-      if (button) button.textContent = menu_label(action, config.english);
-    }
   }
 
   function read_pet_position(): void {
@@ -129,24 +125,22 @@ export function start_pet_page(): PetPage {
     );
   }
 
-  function hide_pet_menu(): void {
-    menu.hidden = true;
-  }
-
-  function show_pet_menu(x: number, y: number): void {
-    menu.hidden = false;
-    const w = menu.offsetWidth || fallback_menu_width;
-    const h = menu.offsetHeight || fallback_menu_height;
-    // Scaled down until it fits the small window both ways, then kept inside it.
-    const scale = Math.min(
-      1,
-      (window.innerWidth - menu_margin) / w,
-      (window.innerHeight - menu_margin) / h,
+  // The desktop draws the menu at the pointer and closes it on Escape, on a click elsewhere (a press
+  // on the sprite too) and when the pet loses focus; the answer is the chosen action, or null.
+  function show_pet_menu(): void {
+    if (menu_open) return;
+    menu_open = true;
+    const entries = menu_actions.map((action) => ({ action, label: menu_label(action, english) }));
+    invoke<string | null>("choose_from_pet_menu", { entries }).then(
+      (chosen) => {
+        menu_open = false;
+        const action = menu_actions.find((a) => a === chosen);
+        if (action) run_menu_action(action);
+      },
+      () => {
+        menu_open = false;
+      },
     );
-    menu.style.transformOrigin = "top left";
-    menu.style.transform = `scale(${scale})`;
-    menu.style.left = `${Math.max(0, Math.min(x, window.innerWidth - w * scale))}px`;
-    menu.style.top = `${Math.max(0, Math.min(y, window.innerHeight - h * scale))}px`;
   }
 
   function run_menu_action(action: MenuAction): void {
@@ -223,7 +217,7 @@ export function start_pet_page(): PetPage {
     moved = false;
     running = false;
     document.body.classList.remove("pressed");
-    if (!was_moved && !cancelled && was_pressed && menu.hidden && click_capture) {
+    if (!was_moved && !cancelled && was_pressed && !menu_open && click_capture) {
       pet_capture_clipboard();
     }
   }
@@ -258,7 +252,6 @@ export function start_pet_page(): PetPage {
     "pointerdown",
     (event) => {
       if (event.button !== 0) return;
-      hide_pet_menu();
       pressed = true;
       native_moved = false;
       fallback_drag = false;
@@ -305,22 +298,10 @@ export function start_pet_page(): PetPage {
     "contextmenu",
     (event) => {
       event.preventDefault();
-      show_pet_menu(event.clientX, event.clientY);
+      show_pet_menu();
     },
     { signal },
   );
-  menu.addEventListener(
-    "click",
-    (event) => {
-      hide_pet_menu();
-      const target = event.target instanceof Element ? event.target : null;
-      const button = target?.closest<HTMLElement>("button[data-action]");
-      const action = button?.dataset.action as MenuAction | undefined;
-      if (action && menu_actions.includes(action)) run_menu_action(action);
-    },
-    { signal },
-  );
-  window.addEventListener("blur", hide_pet_menu, { signal });
 
   window.addEventListener("dragover", (event) => event.preventDefault(), { signal });
   window.addEventListener(

@@ -166,6 +166,13 @@ bool FakeApp::message(const std::string&, const MessageOptions& o) {
   return next_message_answer;
 }
 
+Result<std::optional<std::size_t>> FakeApp::choose_at_pointer(
+    const std::string& label, const std::vector<std::string>& entries) {
+  if (!exists(label)) return fail("window not found: " + label);
+  menus_shown.emplace_back(label, entries);
+  return next_menu_choice;
+}
+
 Result<void> FakeApp::open_url(const std::string& url) {
   std::lock_guard l(mutex);
   opened_urls.push_back(url);

@@ -80,6 +80,7 @@ class FakeApp final : public AppHandle,
                       Events,
                       MainLoop,
                       Dialogs,
+                      PopupMenus,
                       Opener,
                       SystemPaths,
                       Clipboard,
@@ -95,6 +96,7 @@ class FakeApp final : public AppHandle,
   CredentialStore& credentials() override { return *this; }
   Tray& tray() override { return fake_tray; }
   GlobalShortcuts& shortcuts() override { return fake_shortcuts; }
+  PopupMenus& menus() override { return *this; }
 
   // Windows
   Result<void> create(const WindowSpec& spec) override;
@@ -130,6 +132,10 @@ class FakeApp final : public AppHandle,
   std::optional<std::string> save(const std::string& parent, const SaveDialogOptions& o) override;
   bool message(const std::string& parent, const MessageOptions& o) override;
 
+  // PopupMenus: records the menu and answers `next_menu_choice`.
+  Result<std::optional<std::size_t>> choose_at_pointer(
+      const std::string& label, const std::vector<std::string>& entries) override;
+
   // Opener
   Result<void> open_url(const std::string& url) override;
   Result<void> reveal(const std::string& path) override;
@@ -157,6 +163,9 @@ class FakeApp final : public AppHandle,
   std::optional<std::string> next_save_answer;
   bool next_message_answer = true;
   std::vector<MessageOptions> messages_shown;
+  // The popup menus opened, as the window label and the entries, and the answer to the next one.
+  std::vector<std::pair<std::string, std::vector<std::string>>> menus_shown;
+  std::optional<std::size_t> next_menu_choice;
   std::filesystem::path app_data = "/tmp/tessary-fake-app-data";
   std::filesystem::path pictures = "/tmp/tessary-fake-pictures";
   Result<std::optional<std::string>> clipboard_text = std::optional<std::string>{};

@@ -79,6 +79,7 @@ class LinuxApp final : public AppHandle, Windows, MainLoop {
   // The tray icons and the global shortcuts, set once before the loop runs.
   void set_desktop_facilities(std::unique_ptr<Tray> tray,
                               std::unique_ptr<GlobalShortcuts> shortcuts);
+  void set_popup_menus(std::unique_ptr<PopupMenus> menus) { menus_ = std::move(menus); }
 
   // Runs the GTK application; `on_ready` runs on the main thread once the loop is ready. Returns
   // the exit code.
@@ -96,6 +97,7 @@ class LinuxApp final : public AppHandle, Windows, MainLoop {
   CredentialStore& credentials() override { return *credentials_; }
   Tray& tray() override { return *tray_; }
   GlobalShortcuts& shortcuts() override { return *shortcuts_; }
+  PopupMenus& menus() override { return *menus_; }
 
   // Windows
   Result<void> create(const WindowSpec& spec) override;
@@ -148,6 +150,7 @@ class LinuxApp final : public AppHandle, Windows, MainLoop {
   std::unique_ptr<CredentialStore> credentials_;
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<GlobalShortcuts> shortcuts_;
+  std::unique_ptr<PopupMenus> menus_;
   std::function<void()> on_ready_;
   std::function<void(std::vector<std::string>)> on_remote_urls_;
   bool started_ = false;

@@ -225,65 +225,73 @@ describe("badge", () => {
 });
 
 describe("menu", () => {
-  function open_menu(x: number, y: number) {
-    const event = new MouseEvent("contextmenu", {
-      bubbles: true,
-      cancelable: true,
-      clientX: x,
-      clientY: y,
-    });
+  function open_menu() {
+    const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
     el("sprite").dispatchEvent(event);
     return event;
   }
 
-  function viewport(width: number, height: number) {
-    Object.defineProperty(window, "innerWidth", { value: width, configurable: true });
-    Object.defineProperty(window, "innerHeight", { value: height, configurable: true });
-  }
+  // The labels the desktop's menu was asked to show, one list per opening.
+  const menus_asked = () =>
+    calls("choose_from_pet_menu").map((args) =>
+      (args.entries as { action: string; label: string }[]).map((e) => `${e.action}:${e.label}`),
+    );
 
-  // window width × height → the scale that fits the menu (148 × 120 here) both ways
+  it("asks for the desktop's menu with the four entries in the interface's language", async () => {
+    await start();
+    expect(open_menu().defaultPrevented).toBe(true);
+    await settle();
+    shell.answers.set("pet_config", { value: { ...chinese, english: true } });
+    deliver("pet-config-changed");
+    await settle();
+    open_menu();
+    await settle();
+    expect(menus_asked()).toEqual([
+      ["capture:采集剪贴板", "open:打开 Tessary", "hide:隐藏桌面宠物", "quit:退出 Tessary"],
+      ["capture:Capture clipboard", "open:Open Tessary", "hide:Hide desktop pet", "quit:Quit Tessary"],
+    ]);
+  });
+
+  // the menu's answer → the commands the page then sends
   it.each([
-    [96, 96, (96 - 6) / 148],
-    [72, 72, (72 - 6) / 148],
-    [128, 128, (128 - 6) / 148],
-    [400, 96, (96 - 6) / 120],
-  ])("in a %d × %d window opens scaled to fit, kept inside", async (width, height, scale) => {
+    ["capture", { capture_clipboard: 1, show_main_window: 0, hide_pet: 0, quit_app: 0 }],
+    ["open", { capture_clipboard: 0, show_main_window: 1, hide_pet: 0, quit_app: 0 }],
+    ["hide", { capture_clipboard: 0, show_main_window: 0, hide_pet: 1, quit_app: 0 }],
+    ["quit", { capture_clipboard: 0, show_main_window: 0, hide_pet: 0, quit_app: 1 }],
+    [null, { capture_clipboard: 0, show_main_window: 0, hide_pet: 0, quit_app: 0 }],
+    ["other", { capture_clipboard: 0, show_main_window: 0, hide_pet: 0, quit_app: 0 }],
+  ])("runs the action the menu answers (%s)", async (answer, sent) => {
     await start();
-    viewport(width, height);
-    const event = open_menu(width - 10, height - 20);
-    expect(event.defaultPrevented).toBe(true);
-    const menu = el("menu");
-    expect(menu.hidden).toBe(false);
-    expect(menu.style.transform).toBe(`scale(${scale})`);
-    expect(menu.style.transformOrigin).toBe("top left");
-    const left = parseFloat(menu.style.left);
-    const top = parseFloat(menu.style.top);
-    expect(left).toBeGreaterThanOrEqual(0);
-    expect(top).toBeGreaterThanOrEqual(0);
-    expect(left + 148 * scale).toBeLessThanOrEqual(width + 1e-9);
-    expect(top + 120 * scale).toBeLessThanOrEqual(height + 1e-9);
+    shell.answers.set("choose_from_pet_menu", { value: answer });
+    open_menu();
+    await settle();
+    const counts = Object.fromEntries(Object.keys(sent).map((cmd) => [cmd, calls(cmd).length]));
+    expect(counts).toEqual(sent);
+    if (answer === "capture") expect(el("badge").textContent).toBe("✓");
   });
 
-  it("stays at the pointer and unscaled where it fits", async () => {
+  it("asks once while the menu is open, and a release then captures nothing", async () => {
     await start();
-    viewport(400, 300);
-    open_menu(10, 20);
-    expect(el("menu").style.transform).toBe("scale(1)");
-    expect(el("menu").style.left).toBe("10px");
-    expect(el("menu").style.top).toBe("20px");
-  });
-
-  it("runs the chosen action and hides; a press on the sprite closes it", async () => {
-    await start();
-    open_menu(5, 5);
-    el("menu-hide").click();
-    expect(el("menu").hidden).toBe(true);
-    open_menu(5, 5);
+    let close: (answer: string | null) => void = () => {};
+    shell.postMessage.mockImplementation(async (message) => {
+      shell.calls.push(message);
+      if (message.cmd === "choose_from_pet_menu") {
+        return new Promise<string>((resolve) => (close = (a) => resolve(JSON.stringify(a))));
+      }
+      return JSON.stringify(message.cmd === "pet_config" ? chinese : null);
+    });
+    open_menu();
+    open_menu();
     press();
-    expect(el("menu").hidden).toBe(true);
+    release();
+    await settle();
+    expect(calls("choose_from_pet_menu")).toHaveLength(1);
+    expect(calls("capture_clipboard")).toEqual([]);
+    close(null);
+    await settle();
+    press();
     release(); // the menu is closed again: the release captures
     await settle();
-    expect(calls("hide_pet")).toHaveLength(1);
     expect(calls("capture_clipboard")).toHaveLength(1);
   });
 });
@@ -322,7 +330,6 @@ describe("configuration", () => {
   it("applies the language, the sheet and click capture again on pet-config-changed", async () => {
     await start();
     expect(el("sprite").title).toBe("Tessary · 点击采集剪贴板，拖动可移动，右键打开菜单");
-    expect(el("menu-capture").textContent).toBe("采集剪贴板");
     expect(el("sprite").style.backgroundImage).toContain("spritesheet");
 
     shell.answers.set("pet_config", {
@@ -331,9 +338,6 @@ describe("configuration", () => {
     deliver("pet-config-changed");
     await settle();
     expect(el("sprite").title).toBe("Tessary · drag to move, right-click for options");
-    expect(
-      ["menu-capture", "menu-open", "menu-hide", "menu-quit"].map((id) => el(id).textContent),
-    ).toEqual(["Capture clipboard", "Open Tessary", "Hide desktop pet", "Quit Tessary"]);
     expect(el("sprite").style.backgroundImage).toContain("data:image/webp;base64,AAAA");
     press();
     release();
@@ -346,6 +350,8 @@ describe("configuration", () => {
     shell.answers.set("pet_config", { error: "boom" });
     deliver("pet-config-changed");
     await settle();
-    expect(el("menu-quit").textContent).toBe("Quit Tessary");
+    expect(el("sprite").title).toBe(
+      "Tessary · click to capture the clipboard, drag to move, right-click for options",
+    );
   });
 });
