@@ -618,10 +618,10 @@ constexpr ManyShape kManyPictures{20'000, true};
 
 // What one archive of such a page came to, as the child writes it.
 struct ManyResult {
-  double ms = 0;            // capture to ready
-  double assets = 0;        // the assets the note kept
-  double call_max_ms = 0;   // the slowest `library_info` meanwhile
-  double import_max_ms = 0;  // the slowest rule import meanwhile
+  double ms = 0;              // capture to ready
+  double assets = 0;          // the assets the note kept
+  double call_max_ms = 0;     // the slowest `library_info` meanwhile
+  double import_max_ms = 0;   // the slowest rule import meanwhile
   double import_idle_ms = 0;  // the median rule import before the capture
   double notices = 0;
 };
@@ -674,8 +674,7 @@ int archive_many_pictures_once(const Site& site, ManyShape shape) {
   std::sort(idle.begin(), idle.end());
 
   const std::string url = "https://www.xiaohongshu.com/explore/" + unique_id("many") +
-                          "?page=0&lean=1&images=" + std::to_string(shape.images) +
-                          "&image=20000";
+                          "?page=0&lean=1&images=" + std::to_string(shape.images) + "&image=20000";
   Prober calls(ctx, "library_info", Json::object(), std::chrono::milliseconds(20));
   Prober imports(ctx, "import_rules", import_args, std::chrono::milliseconds(100));
   const auto start = Clock::now();
@@ -703,10 +702,10 @@ std::optional<ManyResult> measure_many_in_child(const std::string& program, Many
   const Site& site = fixture_site();
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-  const ChildRun run = run_child({program, std::string(kManyPicturesChild), std::to_string(site.port),
-                                  site.ca_file.string(), std::to_string(shape.images),
-                                  shape.download ? "1" : "0"},
-                                 out[1]);
+  const ChildRun run =
+      run_child({program, std::string(kManyPicturesChild), std::to_string(site.port),
+                 site.ca_file.string(), std::to_string(shape.images), shape.download ? "1" : "0"},
+                out[1]);
   ::close(out[1]);
   std::array<double, 6> r{};
   const bool read = ::read(out[0], r.data(), sizeof r) == sizeof r;
@@ -879,23 +878,24 @@ void print_table(const std::map<std::string, Figure>& figures) {
     return landed ? "landed " + text : std::string("landed not measured");
   };
   const auto assets = [](const Figure* f) {
-    return std::to_string(static_cast<long>(f->counters.at("assets"))) + " kept";
+    return std::to_string(static_cast<long>(f->counters.at("assets"))) + " kept, " +
+           std::to_string(static_cast<long>(f->counters.at("notices"))) + " notice";
   };
   const Figure* addresses = get("BM_ManyPictures/addresses");
   const Figure* addresses_landed = get("BM_ManyPictures/addresses_landed");
   if (addresses) {
-    print_row("4 200k addresses, no download: ready", number(addresses->ms, "ms"),
-              landed_text(addresses_landed,
-                          addresses_landed ? number(addresses_landed->ms, "ms") : ""),
-              "<= 10000 ms", addresses->ms <= 10'000);
+    print_row(
+        "4 200k addresses, no download: ready", number(addresses->ms, "ms"),
+        landed_text(addresses_landed, addresses_landed ? number(addresses_landed->ms, "ms") : ""),
+        "<= 10000 ms", addresses->ms <= 10'000);
   }
   const Figure* pictures = get("BM_ManyPictures/pictures");
   const Figure* pictures_landed = get("BM_ManyPictures/pictures_landed");
   if (pictures) {
-    print_row("4 20k pictures, download: ready", number(pictures->ms, "ms"),
-              landed_text(pictures_landed, pictures_landed ? number(pictures_landed->ms, "ms")
-                                                           : ""),
-              "<= 20000 ms", pictures->ms <= 20'000);
+    print_row(
+        "4 20k pictures, download: ready", number(pictures->ms, "ms"),
+        landed_text(pictures_landed, pictures_landed ? number(pictures_landed->ms, "ms") : ""),
+        "<= 20000 ms", pictures->ms <= 20'000);
     print_row("4 20k pictures, download: kept", assets(pictures),
               landed_text(pictures_landed, pictures_landed ? assets(pictures_landed) : ""),
               "<= 1000", pictures->counters.at("assets") <= 1000);
@@ -908,12 +908,12 @@ void print_table(const std::map<std::string, Figure>& figures) {
     print_row((std::string(what) + ": library_info max").c_str(), number(worst, "ms"),
               landed_text(landed, landed ? number(landed->max_counters.at("callMaxMs"), "ms") : ""),
               "< 200.0 ms", worst < 200);
-    print_row((std::string(what) + ": rule import max").c_str(),
-              number(ours->max_counters.at("importMaxMs"), "ms"),
-              "idle " + number(ours->counters.at("importIdleMs"), "ms") + "; " +
-                  landed_text(landed,
-                              landed ? number(landed->max_counters.at("importMaxMs"), "ms") : ""),
-              "", std::nullopt);
+    print_row(
+        (std::string(what) + ": rule import max").c_str(),
+        number(ours->max_counters.at("importMaxMs"), "ms"),
+        "idle " + number(ours->counters.at("importIdleMs"), "ms") + "; " +
+            landed_text(landed, landed ? number(landed->max_counters.at("importMaxMs"), "ms") : ""),
+        "", std::nullopt);
   }
 }
 

@@ -165,7 +165,8 @@ void archive_item(platform::AppHandle& app, const std::shared_ptr<AppState>& sta
       if (const std::size_t n = outcome.note.pictures_left_out) {
         left_out.push_back(fmt::format(fmt::runtime(kPicturesLeftOut), n));
       }
-      if (media.left_out) left_out.push_back(fmt::format(fmt::runtime(kMediaLeftOut), media.left_out));
+      if (media.left_out)
+        left_out.push_back(fmt::format(fmt::runtime(kMediaLeftOut), media.left_out));
     }
     // The note's like and comment counts; when they are not fetched the item keeps its own.
     outcome.counts =

@@ -229,8 +229,8 @@ NoteMedia download_assets(const HttpClient& client, const ExtractedNote& note,
   const auto fetch = [&](std::string_view url,
                          std::string_view stem) -> std::optional<std::filesystem::path> {
     const std::uint64_t room = max_note_bytes - taken;
-    auto file =
-        download_media(client, url, note.final_url, media_dir, stem, std::min(kMaxMediaBytes, room));
+    auto file = download_media(client, url, note.final_url, media_dir, stem,
+                               std::min(kMaxMediaBytes, room));
     if (!file) {
       full = file.error() == MediaFailure::TooLarge && room < kMaxMediaBytes;
       return std::nullopt;

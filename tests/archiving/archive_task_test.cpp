@@ -434,8 +434,8 @@ TEST_F(ArchiveFixture, APicturesRepeatsInThePagesStateAreKeptOnce) {
     expected.push_back({AssetKind::Live, stem + ".jpg", stem + "-live.jpg"});
   }
   for (int i = 6; i <= 205; ++i) {
-    expected.push_back({AssetKind::Image, "media/" + id + "/" + fmt::format("{:02}", i) + ".jpg",
-                        std::nullopt});
+    expected.push_back(
+        {AssetKind::Image, "media/" + id + "/" + fmt::format("{:02}", i) + ".jpg", std::nullopt});
   }
   EXPECT_EQ(note.assets, expected);
   // Each address fetched once, in the order first named.

@@ -166,7 +166,7 @@ struct MediaDownload : ::testing::Test {
   }
 
   std::expected<fs::path, MediaFailure> download(std::string_view url, std::string_view stem = "01",
-                                   std::uint64_t max_bytes = kMaxMediaBytes) {
+                                                 std::uint64_t max_bytes = kMaxMediaBytes) {
     return download_media(*client, url, kPage, media, stem, max_bytes);
   }
 };
@@ -534,8 +534,12 @@ TEST_F(DownloadAssets, MediaPastTheNotesByteCapAreLeftOut) {
        2, 4},
       {"a motion part passes: its still stays", two, 2'999, Files{"01.jpg"}, 3, 2},
       {"the first still passes", two, 999, Files{}, 4, 1},
-      {"a failed download is no medium left out", {bad, image + "1", image + "2"}, 4'500,
-       Files{"01-live.mov", "01.jpg", "03.png"}, 2, 5},
+      {"a failed download is no medium left out",
+       {bad, image + "1", image + "2"},
+       4'500,
+       Files{"01-live.mov", "01.jpg", "03.png"},
+       2,
+       5},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -549,8 +553,8 @@ TEST_F(DownloadAssets, MediaPastTheNotesByteCapAreLeftOut) {
     const NoteMedia got = download_assets(*client, in, folder, library, true, c.cap);
     EXPECT_EQ(file_names(folder), c.files);
     EXPECT_EQ(got.assets.size(),
-              c.files.size() - static_cast<std::size_t>(std::count(c.files.begin(), c.files.end(),
-                                                                   "01-live.mov")));
+              c.files.size() - static_cast<std::size_t>(
+                                   std::count(c.files.begin(), c.files.end(), "01-live.mov")));
     EXPECT_EQ(got.left_out, c.left_out);
     EXPECT_EQ(site.requests().size() - before, c.requests);
   }
