@@ -24,6 +24,14 @@
 //      earlier benchmarks freed cannot hide the growth). Goals: peak RSS growth over the archive
 //      (VmHWM after, with the peak reset just before) ≤ 16 MiB, and time ≤ 1.1 × curl -o file.
 //      curl's own max RSS is shown beside it.
+//   4. Pages that name very many pictures (in the page's state, an address each), archived in a
+//      fresh process, ours beside the landed build in the same run (its archive_bench, built from
+//      this file: bench/build_landed_archive_bench.sh, and named by TESSARY_LANDED_ARCHIVE_BENCH):
+//      200,000 addresses with media download off (goal: ready within 10 s), and 20,000 pictures
+//      of 20 KB downloaded (goals: at most 1,000 kept, ready within 20 s). Meanwhile
+//      `library_info` is called through the dispatcher every 20 ms (goal: every reply within
+//      200 ms) and a rule is imported every 100 ms; the imports' longest wait is shown beside
+//      imports into the idle program.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -46,6 +54,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/app_state.h"
@@ -76,6 +85,7 @@ constexpr const char* kSiteHosts[] = {"www.xiaohongshu.com", "sns-img-qc.xhscdn.
 // This program run again in a fresh process for one measurement (see `measure_in_child`).
 constexpr std::string_view kLargeVideoChild = "--large-video-once";
 constexpr std::string_view kExtractChild = "--extract-once";
+constexpr std::string_view kManyPicturesChild = "--many-pictures-once";
 
 // Page faults of the whole process so far; on a virtual machine each fresh page costs microseconds.
 long minor_faults() {
@@ -308,6 +318,14 @@ class Archiver {
   }
   // Frees the disk space of the item's media between rounds.
   void drop_media(const std::string& id) { fs::remove_all(dir_ / "media" / id); }
+  void set_download_media(bool on) { state_->library_store->lock()->settings.downloadMedia = on; }
+  std::size_t asset_count(const std::string& id) {
+    auto library = state_->library_store->lock();
+    const Item* item = find_item(*library, id);
+    return item ? item->assets.size() : 0;
+  }
+  std::size_t notices() const { return app_.events_named("notice").size(); }
+  const fs::path& dir() const { return dir_; }
 
  private:
   fs::path dir_;
@@ -435,16 +453,17 @@ void BM_ExtractOneNotePage(benchmark::State& state) {
 
 // ---- 2. A burst of captures ----------------------------------------------------------------
 
-// Calls `secret_status` through the dispatcher as a page does; the time until its reply, or none
-// when it was not answered within a few seconds.
-std::optional<double> command_latency_ms(const CommandContext& ctx) {
+// Calls the command through the dispatcher as a page does; the time until its reply, or none when
+// it failed or was not answered within the limit.
+std::optional<double> command_ms(const CommandContext& ctx, const std::string& name, Json args,
+                                 std::chrono::seconds limit = std::chrono::seconds(5)) {
   auto reply = std::make_shared<std::promise<bool>>();
   std::future<bool> answer = reply->get_future();
   const auto start = Clock::now();
-  Invocation invocation{"secret_status", Json::object(), std::string(ctx.window_label),
+  Invocation invocation{name, std::move(args), std::string(ctx.window_label),
                         ReplyChannel([reply](Result<Json> r) { reply->set_value(r.has_value()); })};
   if (!handle_invoke(ctx, std::move(invocation))) return std::nullopt;
-  if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+  if (answer.wait_for(limit) != std::future_status::ready) return std::nullopt;
   try {
     if (!answer.get()) return std::nullopt;
   } catch (const std::future_error&) {
@@ -481,7 +500,7 @@ void BM_BurstAtOnce(benchmark::State& state) {
     std::atomic<bool> done = false;
     std::thread probe([&] {
       while (!done) {
-        const auto latency = command_latency_ms(ctx);
+        const auto latency = command_ms(ctx, "secret_status", Json::object());
         if (!latency) {
           unanswered = true;
           return;
@@ -587,6 +606,142 @@ void BM_CurlLargeVideo(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// ---- 4. A page naming very many pictures -------------------------------------------------
+
+// The pages' shapes: how many pictures their state names, and whether they are downloaded.
+struct ManyShape {
+  int images;
+  bool download;
+};
+constexpr ManyShape kManyAddresses{200'000, false};
+constexpr ManyShape kManyPictures{20'000, true};
+
+// What one archive of such a page came to, as the child writes it.
+struct ManyResult {
+  double ms = 0;              // capture to ready
+  double assets = 0;          // the assets the note kept
+  double call_max_ms = 0;     // the slowest `library_info` meanwhile
+  double import_max_ms = 0;   // the slowest rule import meanwhile
+  double import_idle_ms = 0;  // the median rule import before the capture
+  double notices = 0;
+};
+
+// Calls the command again and again on a thread of its own until stopped; keeps the longest wait.
+class Prober {
+ public:
+  Prober(const CommandContext& ctx, std::string name, Json args, std::chrono::milliseconds pause)
+      : thread_([this, ctx, name = std::move(name), args = std::move(args), pause] {
+          while (!done_) {
+            const auto ms = command_ms(ctx, name, args, std::chrono::seconds(120));
+            if (!ms) {
+              failed_ = true;
+              return;
+            }
+            longest_ = std::max(longest_, *ms);
+            std::this_thread::sleep_for(pause);
+          }
+        }) {}
+  // The longest wait; none when a call failed.
+  std::optional<double> stop() {
+    done_ = true;
+    thread_.join();
+    if (failed_) return std::nullopt;
+    return longest_;
+  }
+
+ private:
+  std::atomic<bool> done_ = false;
+  bool failed_ = false;
+  double longest_ = 0;
+  std::thread thread_;
+};
+
+// The child's side of BM_ManyPictures: archives one page of the shape while the commands are
+// called, and writes a ManyResult.
+int archive_many_pictures_once(const Site& site, ManyShape shape) {
+  Archiver archiver(site, "many-pictures");
+  archiver.set_download_media(shape.download);
+  const CommandContext ctx = archiver.context();
+  const fs::path rule_file = archiver.dir() / "import-rule.json";
+  std::ofstream(rule_file) << R"({"id":"bench-import","hosts":["bench-import.example"]})";
+  const Json import_args = {{"path", rule_file.string()}};
+  std::vector<double> idle;
+  for (int n = 0; n < 5; ++n) {
+    const auto ms = command_ms(ctx, "import_rules", import_args);
+    if (!ms) return 1;
+    idle.push_back(*ms);
+  }
+  std::sort(idle.begin(), idle.end());
+
+  const std::string url = "https://www.xiaohongshu.com/explore/" + unique_id("many") +
+                          "?page=0&lean=1&images=" + std::to_string(shape.images) + "&image=20000";
+  Prober calls(ctx, "library_info", Json::object(), std::chrono::milliseconds(20));
+  Prober imports(ctx, "import_rules", import_args, std::chrono::milliseconds(100));
+  const auto start = Clock::now();
+  const std::string id = archiver.capture(url);
+  archiver.wait_all_archived();
+  const double ms = ms_since(start);
+  const auto call_max = calls.stop();
+  const auto import_max = imports.stop();
+  if (!call_max || !import_max) return 1;
+  if (auto failure = archiver.not_ready(id, archiver.asset_count(id))) {
+    std::fprintf(stderr, "%s\n", failure->c_str());
+    return 1;
+  }
+  const std::array<double, 6> result = {ms,
+                                        static_cast<double>(archiver.asset_count(id)),
+                                        *call_max,
+                                        *import_max,
+                                        idle[idle.size() / 2],
+                                        static_cast<double>(archiver.notices())};
+  return ::write(STDOUT_FILENO, result.data(), sizeof result) == sizeof result ? 0 : 1;
+}
+
+// Runs the program (this one, or the landed build's) in the child mode for one page.
+std::optional<ManyResult> measure_many_in_child(const std::string& program, ManyShape shape) {
+  const Site& site = fixture_site();
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  const ChildRun run =
+      run_child({program, std::string(kManyPicturesChild), std::to_string(site.port),
+                 site.ca_file.string(), std::to_string(shape.images), shape.download ? "1" : "0"},
+                out[1]);
+  ::close(out[1]);
+  std::array<double, 6> r{};
+  const bool read = ::read(out[0], r.data(), sizeof r) == sizeof r;
+  ::close(out[0]);
+  if (!run.ok || !read) return std::nullopt;
+  return ManyResult{r[0], r[1], r[2], r[3], r[4], r[5]};
+}
+
+// The landed build's archive_bench, when the run names one.
+std::optional<std::string> landed_program() {
+  const char* path = std::getenv("TESSARY_LANDED_ARCHIVE_BENCH");
+  if (!path || !*path) return std::nullopt;
+  return std::string(path);
+}
+
+void BM_ManyPictures(benchmark::State& state, ManyShape shape, bool landed) {
+  std::string program = fs::read_symlink("/proc/self/exe").string();
+  if (landed) {
+    const auto path = landed_program();
+    if (!path) return state.SkipWithError("TESSARY_LANDED_ARCHIVE_BENCH names no program");
+    program = *path;
+  }
+  ManyResult result;
+  for (auto _ : state) {
+    const auto measured = measure_many_in_child(program, shape);
+    if (!measured) return state.SkipWithError("the archiving process failed");
+    state.SetIterationTime(measured->ms / 1e3);
+    result = *measured;
+  }
+  state.counters["assets"] = result.assets;
+  state.counters["callMaxMs"] = result.call_max_ms;
+  state.counters["importMaxMs"] = result.import_max_ms;
+  state.counters["importIdleMs"] = result.import_idle_ms;
+  state.counters["notices"] = result.notices;
+}
+
 double largest(const std::vector<double>& values) {
   return *std::max_element(values.begin(), values.end());
 }
@@ -610,6 +765,18 @@ BENCHMARK(BM_CurlOneNoteToFiles)->Apply([](auto* b) { rounds(b, 15); });
 BENCHMARK(BM_CurlStart)->Apply([](auto* b) { rounds(b, 15); });
 BENCHMARK(BM_BurstOneAtATime)->Apply([](auto* b) { rounds(b, 2); });
 BENCHMARK(BM_BurstAtOnce)->Apply([](auto* b) { rounds(b, 3); });
+BENCHMARK_CAPTURE(BM_ManyPictures, addresses, kManyAddresses, false)->Apply([](auto* b) {
+  rounds(b, 3);
+});
+BENCHMARK_CAPTURE(BM_ManyPictures, addresses_landed, kManyAddresses, true)->Apply([](auto* b) {
+  rounds(b, 3);
+});
+BENCHMARK_CAPTURE(BM_ManyPictures, pictures, kManyPictures, false)->Apply([](auto* b) {
+  rounds(b, 3);
+});
+BENCHMARK_CAPTURE(BM_ManyPictures, pictures_landed, kManyPictures, true)->Apply([](auto* b) {
+  rounds(b, 3);
+});
 
 // ---- The table -----------------------------------------------------------------------------
 
@@ -707,12 +874,58 @@ void print_table(const std::map<std::string, Figure>& figures) {
     print_row("  (context) our peak RSS, whole process",
               number(video->max_counters.at("peakRssMiB"), "MiB"), "", "", std::nullopt);
   }
+  const auto landed_text = [](const Figure* landed, const std::string& text) {
+    return landed ? "landed " + text : std::string("landed not measured");
+  };
+  const auto assets = [](const Figure* f) {
+    return std::to_string(static_cast<long>(f->counters.at("assets"))) + " kept, " +
+           std::to_string(static_cast<long>(f->counters.at("notices"))) + " notice";
+  };
+  const Figure* addresses = get("BM_ManyPictures/addresses");
+  const Figure* addresses_landed = get("BM_ManyPictures/addresses_landed");
+  if (addresses) {
+    print_row(
+        "4 200k addresses, no download: ready", number(addresses->ms, "ms"),
+        landed_text(addresses_landed, addresses_landed ? number(addresses_landed->ms, "ms") : ""),
+        "<= 10000 ms", addresses->ms <= 10'000);
+  }
+  const Figure* pictures = get("BM_ManyPictures/pictures");
+  const Figure* pictures_landed = get("BM_ManyPictures/pictures_landed");
+  if (pictures) {
+    print_row(
+        "4 20k pictures, download: ready", number(pictures->ms, "ms"),
+        landed_text(pictures_landed, pictures_landed ? number(pictures_landed->ms, "ms") : ""),
+        "<= 20000 ms", pictures->ms <= 20'000);
+    print_row("4 20k pictures, download: kept", assets(pictures),
+              landed_text(pictures_landed, pictures_landed ? assets(pictures_landed) : ""),
+              "<= 1000", pictures->counters.at("assets") <= 1000);
+  }
+  for (const auto& [ours, landed, what] :
+       {std::tuple{addresses, addresses_landed, "4 200k addresses"},
+        std::tuple{pictures, pictures_landed, "4 20k pictures"}}) {
+    if (!ours) continue;
+    const double worst = ours->max_counters.at("callMaxMs");
+    print_row((std::string(what) + ": library_info max").c_str(), number(worst, "ms"),
+              landed_text(landed, landed ? number(landed->max_counters.at("callMaxMs"), "ms") : ""),
+              "< 200.0 ms", worst < 200);
+    print_row(
+        (std::string(what) + ": rule import max").c_str(),
+        number(ours->max_counters.at("importMaxMs"), "ms"),
+        "idle " + number(ours->counters.at("importIdleMs"), "ms") + "; " +
+            landed_text(landed, landed ? number(landed->max_counters.at("importMaxMs"), "ms") : ""),
+        "", std::nullopt);
+  }
 }
 
 }  // namespace
 }  // namespace tessary
 
 int main(int argc, char** argv) {
+  if (argc == 6 && argv[1] == tessary::kManyPicturesChild) {
+    const tessary::Site site{std::stoi(argv[2]), argv[3]};
+    return tessary::archive_many_pictures_once(
+        site, tessary::ManyShape{std::stoi(argv[4]), std::string_view(argv[5]) == "1"});
+  }
   if (argc == 4 && (argv[1] == tessary::kLargeVideoChild || argv[1] == tessary::kExtractChild)) {
     const tessary::Site site{std::stoi(argv[2]), argv[3]};
     return argv[1] == tessary::kExtractChild ? tessary::extract_once(site)

@@ -1,5 +1,7 @@
 #include "archiving/archive_task.h"
 
+#include <fmt/format.h>
+
 #include <array>
 
 #include "app/app_state.h"
@@ -28,6 +30,12 @@ constexpr std::string_view kXiaohongshuLogin =
     "小红书拒绝了当前请求（可能需要登录或触发访问限制）。请在「高级设置」导入本人小红书 Cookies "
     "后重试；Cookies 保存在本机凭据存储。";
 
+// What the notices say of the media a note left out past its caps, {} being their number.
+constexpr std::string_view kPicturesLeftOut = "这条笔记的图片超过 1000 张，另有 {} 张未保存";
+static_assert(kMaxNotePictures == 1000);
+constexpr std::string_view kMediaLeftOut = "这条笔记的媒体超过 4 GiB，另有 {} 个文件未保存";
+static_assert(kMaxNoteMediaBytes == std::uint64_t{4} << 30);
+
 constexpr std::array<std::string_view, 3> kCookieSecrets{"x-cookies", "instagram-cookies",
                                                          "xiaohongshu-cookies"};
 
@@ -49,7 +57,8 @@ bool still_in_library(LibraryStore& store, std::string_view id) {
   return find_item(*library, id) != nullptr;
 }
 
-// The login walls, the rule and the note, under the read lock of the rules.
+// The login walls, the rule and the note, read with the rules as they stand now: a rule command
+// meanwhile swaps in a new set without waiting, and this one lives until the note is read.
 ArchiveOutcome read_note(SiteRules& site_rules, const FetchedPage& page) {
   ArchiveOutcome outcome;
   auto rules = site_rules.read();
@@ -136,6 +145,7 @@ void archive_item(platform::AppHandle& app, const std::shared_ptr<AppState>& sta
   };
 
   ArchiveOutcome outcome;
+  std::vector<std::string> left_out;  // notices of the media past a cap, once the note is ready
   auto page = fetch_page(*state->web_client, url, lookup);
   if (!page) {
     outcome.error = std::move(page.error());
@@ -149,8 +159,14 @@ void archive_item(platform::AppHandle& app, const std::shared_ptr<AppState>& sta
     // An item deleted while its page was fetched gets no media folder back.
     if (!still_in_library(store, id)) return;
     if (settings.downloadMedia && snapshot.media_dir) {
-      outcome.assets = download_assets(*state->web_client, outcome.note, *snapshot.media_dir,
-                                       snapshot.library_dir, settings.saveLiveVideo);
+      NoteMedia media = download_assets(*state->web_client, outcome.note, *snapshot.media_dir,
+                                        snapshot.library_dir, settings.saveLiveVideo);
+      outcome.assets = std::move(media.assets);
+      if (const std::size_t n = outcome.note.pictures_left_out) {
+        left_out.push_back(fmt::format(fmt::runtime(kPicturesLeftOut), n));
+      }
+      if (media.left_out)
+        left_out.push_back(fmt::format(fmt::runtime(kMediaLeftOut), media.left_out));
     }
     // The note's like and comment counts; when they are not fetched the item keeps its own.
     outcome.counts =
@@ -161,6 +177,7 @@ void archive_item(platform::AppHandle& app, const std::shared_ptr<AppState>& sta
   // A ready item that keeps what it had shows no failure: the pages are told in a notice.
   if (end.kept_ready) notify_ui(app, *end.kept_ready);
   if (!end.ready) return;
+  for (const std::string& notice : left_out) notify_ui(app, notice);
   const Item& ready = *end.ready;
   const Settings& settings = snapshot.settings;
   if (settings.autoSaveImages) {

@@ -170,13 +170,12 @@ std::string media_extension(std::optional<std::string_view> content_type, std::s
   return "jpg";
 }
 
-std::optional<std::filesystem::path> download_media(const HttpClient& client, std::string_view url,
-                                                    std::string_view page_url,
-                                                    const std::filesystem::path& folder,
-                                                    std::string_view stem,
-                                                    std::uint64_t max_bytes) {
+std::expected<std::filesystem::path, MediaFailure> download_media(
+    const HttpClient& client, std::string_view url, std::string_view page_url,
+    const std::filesystem::path& folder, std::string_view stem, std::uint64_t max_bytes) {
   PartialFile part(platform::file_system());
   std::string extension;
+  bool too_large = false;
 
   HttpRequest request;
   request.url = std::string(url);
@@ -185,25 +184,37 @@ std::optional<std::filesystem::path> download_media(const HttpClient& client, st
   }
   // An answer that is not kept stops the transfer at its head, so `send` fails.
   request.on_head = [&](const HttpResponse& head) {
+    if (is_error_status(head.status)) return false;
     const auto length = announced_length(head);
-    if (is_error_status(head.status) || (length && *length > max_bytes)) return false;
+    if (length && *length > max_bytes) {
+      too_large = true;
+      return false;
+    }
     extension = media_extension(head.header("Content-Type"), url);
     return part.open(folder / partial_file_name(stem, extension));
   };
   request.body_sink = [&](std::string_view chunk) {
-    return chunk.size() <= max_bytes - part.size() && part.append(chunk);
+    if (chunk.size() > max_bytes - part.size()) {
+      too_large = true;
+      return false;
+    }
+    return part.append(chunk);
   };
 
-  if (!client.send(request) || !part.is_open()) return std::nullopt;
-  if (part.size() < kMinMediaBytes) return std::nullopt;
+  const bool sent = client.send(request).has_value();
+  if (too_large) return std::unexpected(MediaFailure::TooLarge);
+  if (!sent || !part.is_open() || part.size() < kMinMediaBytes) {
+    return std::unexpected(MediaFailure::Failed);
+  }
   std::filesystem::path target = folder / fmt::format("{}.{}", stem, extension);
-  if (!part.keep_as(target)) return std::nullopt;
+  if (!part.keep_as(target)) return std::unexpected(MediaFailure::Failed);
   return target;
 }
 
-std::vector<Asset> download_assets(const HttpClient& client, const ExtractedNote& note,
-                                   const std::filesystem::path& media_dir,
-                                   const std::filesystem::path& library_dir, bool save_live_video) {
+NoteMedia download_assets(const HttpClient& client, const ExtractedNote& note,
+                          const std::filesystem::path& media_dir,
+                          const std::filesystem::path& library_dir, bool save_live_video,
+                          std::uint64_t max_note_bytes) {
   std::error_code ignored;
   std::filesystem::create_directories(media_dir, ignored);
   remove_partial_files(media_dir);
@@ -213,37 +224,63 @@ std::vector<Asset> download_assets(const HttpClient& client, const ExtractedNote
     if (number < std::numeric_limits<std::uint32_t>::max()) ++number;
     return fmt::format("{:02}", number);
   };
-  const auto fetch = [&](std::string_view url, std::string_view stem) {
-    return download_media(client, url, note.final_url, media_dir, stem);
+  std::uint64_t taken = 0;  // the bytes of the files written so far
+  bool full = false;        // a medium passed the note's cap: the rest is left out
+  const auto fetch = [&](std::string_view url,
+                         std::string_view stem) -> std::optional<std::filesystem::path> {
+    const std::uint64_t room = max_note_bytes - taken;
+    auto file = download_media(client, url, note.final_url, media_dir, stem,
+                               std::min(kMaxMediaBytes, room));
+    if (!file) {
+      full = file.error() == MediaFailure::TooLarge && room < kMaxMediaBytes;
+      return std::nullopt;
+    }
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(*file, unknown);
+    taken += unknown ? 0 : std::min<std::uint64_t>(size, room);
+    return *file;
   };
   const auto relative = [&](const std::filesystem::path& file) {
     return relative_media_path(file, library_dir);
   };
 
-  std::vector<Asset> assets;
+  NoteMedia media;
+  const std::size_t count = note.live_photos.size() + note.images.size() + (note.video ? 1 : 0);
+  // The media done with, kept or failed, before one passed the note's cap.
+  std::size_t done = 0;
   for (const LivePhoto& live : note.live_photos) {
+    if (full) break;
     const std::string stem = next_stem();
     const auto image = fetch(live.image, stem);
-    if (!image) continue;
+    if (!image) {
+      done += full ? 0 : 1;
+      continue;
+    }
+    // A motion part that passes the cap leaves the still picture kept, as an image.
     std::optional<std::filesystem::path> motion;
     if (save_live_video) motion = fetch(live.video, stem + "-live");
     Asset asset{.kind = motion ? AssetKind::Live : AssetKind::Image, .file = relative(*image)};
     if (motion) asset.videoFile = relative(*motion);
-    assets.push_back(std::move(asset));
+    media.assets.push_back(std::move(asset));
+    ++done;
   }
   for (const std::string& url : note.images) {
+    if (full) break;
     if (const auto image = fetch(url, next_stem())) {
-      assets.push_back(Asset{.kind = AssetKind::Image, .file = relative(*image)});
+      media.assets.push_back(Asset{.kind = AssetKind::Image, .file = relative(*image)});
     }
+    done += full ? 0 : 1;
   }
-  if (note.video) {
+  if (note.video && !full) {
     if (const auto video = fetch(*note.video, "video")) {
-      assets.push_back(Asset{.kind = AssetKind::Video, .file = relative(*video)});
+      media.assets.push_back(Asset{.kind = AssetKind::Video, .file = relative(*video)});
     }
+    done += full ? 0 : 1;
   }
+  if (full) media.left_out = count - done;
   // The renames into the folder reach the disk before items.json names the files.
-  if (!assets.empty()) (void)platform::file_system().sync_folder(media_dir);
-  return assets;
+  if (!media.assets.empty()) (void)platform::file_system().sync_folder(media_dir);
+  return media;
 }
 
 std::string relative_media_path(const std::filesystem::path& path,

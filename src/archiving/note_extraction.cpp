@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "archiving/html_document.h"
 #include "archiving/json_path.h"
 #include "archiving/page_select.h"
 #include "archiving/pattern_text.h"
@@ -32,10 +33,49 @@ std::size_t skip_space(std::string_view text, std::size_t at) {
   return at;
 }
 
-bool has_live_photo_image(const std::vector<LivePhoto>& photos, std::string_view image) {
-  return std::any_of(photos.begin(), photos.end(),
-                     [&](const LivePhoto& p) { return p.image == image; });
-}
+// The pictures of a page as its steps find them: each address once, in the order first found.
+class FoundPictures {
+ public:
+  void add_image(std::string url) { images_.add(std::move(url)); }
+  // A Live Photo whose still picture was found before adds nothing.
+  void add_live_photo(std::string image, std::string video) {
+    if (stills_.add(std::move(image))) videos_.push_back(std::move(video));
+  }
+
+  // Into the note: the Live Photos, then the images that are no Live Photo's still picture, up to
+  // kMaxNotePictures in all; the count of those left out.
+  void move_into(ExtractedNote& note) {
+    std::size_t room = kMaxNotePictures;
+    std::size_t left_out = 0;
+    for (std::string& url : images_.take()) {
+      if (stills_.contains(url)) continue;
+      if (note.images.size() < room) {
+        note.images.push_back(std::move(url));
+      } else {
+        ++left_out;
+      }
+    }
+    std::vector<std::string> stills = stills_.take();
+    const std::size_t live = std::min(stills.size(), room);
+    for (std::size_t i = 0; i < live; ++i) {
+      note.live_photos.push_back({std::move(stills[i]), std::move(videos_[i])});
+    }
+    left_out += stills.size() - live;
+    room -= live;
+    // The Live Photos go first: the images past the room they leave are dropped.
+    if (note.images.size() > room) {
+      left_out += note.images.size() - room;
+      note.images.resize(room);
+    }
+    note.pictures_left_out = left_out;
+    videos_.clear();
+  }
+
+ private:
+  UniqueTexts images_;
+  UniqueTexts stills_;
+  std::vector<std::string> videos_;  // the motion part of each still, in their order
+};
 
 }  // namespace
 
@@ -59,8 +99,12 @@ std::optional<SortedJson> read_state_variable(std::string_view page, std::string
   return std::nullopt;
 }
 
+namespace {
+
+// The steps of `extract_note`, in its order.
+
 void extract_state_note(const SortedJson& state, const SiteRule& rule, ExtractedNote& note,
-                        RegexBudget& budget) {
+                        FoundPictures& pictures, RegexBudget& budget) {
   const SortedJson* found = nullptr;
   if (rule.notePaths.empty()) {
     found = &state;
@@ -91,9 +135,9 @@ void extract_state_note(const SortedJson& state, const SiteRule& rule, Extracted
         const bool marked_still = element.is_object() && element.contains("livePhoto") &&
                                   element["livePhoto"] == SortedJson(false);
         if (!motion || marked_still) {
-          push_unique(note.images, std::move(image));
+          pictures.add_image(std::move(image));
         } else {
-          note.live_photos.push_back({std::move(image), unescape_js(*motion)});
+          pictures.add_live_photo(std::move(image), unescape_js(*motion));
         }
       }
     }
@@ -108,7 +152,7 @@ void extract_state_note(const SortedJson& state, const SiteRule& rule, Extracted
 }
 
 void extract_page_fields(const HtmlDocument& document, std::string_view page, const SiteRule& rule,
-                         ExtractedNote& note, RegexBudget& budget) {
+                         ExtractedNote& note, FoundPictures& pictures, RegexBudget& budget) {
   if (note.title.empty())
     note.title = select_first_text(document, rule.titleSelectors).value_or("");
   if (note.text.empty()) note.text = select_first_text(document, rule.textSelectors).value_or("");
@@ -127,10 +171,8 @@ void extract_page_fields(const HtmlDocument& document, std::string_view page, co
       const auto still = m.group(1);
       const auto motion = m.group(2);
       if (!still || !motion) return true;
-      std::string image = apply_rewrites(rule.imageRewrites, unescape_js(*still), budget);
-      if (!has_live_photo_image(note.live_photos, image)) {
-        note.live_photos.push_back({std::move(image), unescape_js(*motion)});
-      }
+      pictures.add_live_photo(apply_rewrites(rule.imageRewrites, unescape_js(*still), budget),
+                              unescape_js(*motion));
       return true;
     });
   }
@@ -139,7 +181,7 @@ void extract_page_fields(const HtmlDocument& document, std::string_view page, co
     if (!regex) continue;
     regex->for_each(page, budget, [&](const RegexMatch& m) {
       if (const auto url = m.group(1)) {
-        push_unique(note.images, apply_rewrites(rule.imageRewrites, unescape_js(*url), budget));
+        pictures.add_image(apply_rewrites(rule.imageRewrites, unescape_js(*url), budget));
       }
       return true;
     });
@@ -159,13 +201,12 @@ void finish_note_text(const HtmlDocument& document, const SiteRule* rule, Extrac
   if (note.images.empty() && note.live_photos.empty()) {
     if (const auto image = meta_content(document, "og:image")) note.images = {unescape_js(*image)};
   }
-  std::erase_if(note.images, [&](const std::string& url) {
-    return has_live_photo_image(note.live_photos, url);
-  });
   note.title = collapse_unicode_space(note.title);
   note.text = std::string(trim_unicode(note.text));
   if (note.title.empty()) note.title = std::string(first_chars(note.text, 40));
 }
+
+}  // namespace
 
 ExtractedNote extract_note(std::string_view final_url, std::string_view host, std::string_view page,
                            const SiteRule* rule) {
@@ -179,12 +220,14 @@ ExtractedNote extract_note(std::string_view final_url, std::string_view host, st
   note.final_url = std::string(final_url);
   note.host = std::string(host);
   const HtmlDocument document(page);
+  FoundPictures pictures;
   if (rule && rule->stateVariable) {
     if (const auto state = read_state_variable(page, *rule->stateVariable)) {
-      extract_state_note(*state, *rule, note, budget);
+      extract_state_note(*state, *rule, note, pictures, budget);
     }
   }
-  if (rule) extract_page_fields(document, page, *rule, note, budget);
+  if (rule) extract_page_fields(document, page, *rule, note, pictures, budget);
+  pictures.move_into(note);
   if (note.title.empty()) {
     note.title = meta_content(document, "og:title")
                      .or_else([&] { return select_first_text(document, {"title"}); })

@@ -4,12 +4,12 @@
 // the page's meta tags, then the same text clean-up for every page. Every pattern search of the
 // rule on the page (page patterns, image rewrites, text clean-up) draws on one time budget.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "archiving/html_document.h"
 #include "archiving/rules.h"
 #include "archiving/sorted_json.h"
 #include "common/regex.h"
@@ -31,13 +31,20 @@ struct ExtractedNote {
   std::vector<LivePhoto> live_photos;
   std::optional<std::string> author;
   std::optional<std::string> video;
+  // The pictures the page named past kMaxNotePictures, which the note leaves out.
+  std::size_t pictures_left_out = 0;
 };
+
+// The most pictures (Live Photos counted) one note keeps: a post has 1-20, a long article a few
+// hundred. The first ones found are kept, Live Photos before images.
+inline constexpr std::size_t kMaxNotePictures = 1000;
 
 // The time in the pattern engine that one page's extraction may spend, all its patterns together.
 // Once it is spent, the searches give up and what they found so far is kept.
 inline constexpr std::chrono::milliseconds kPagePatternTime{100};
 
 // The note of one page; never fails (a page with nothing readable gives empty texts, no media).
+// Each picture address is kept once, in the order first found.
 ExtractedNote extract_note(std::string_view final_url, std::string_view host, std::string_view page,
                            const SiteRule* rule);
 // The same, with the pattern searches drawing on `budget`.
@@ -46,13 +53,5 @@ ExtractedNote extract_note(std::string_view final_url, std::string_view host, st
 
 // The JSON value that the page's script assigns to the variable (`name = {...}</script>`).
 std::optional<SortedJson> read_state_variable(std::string_view page, std::string_view name);
-
-// The steps of `extract_note`, in its order.
-void extract_state_note(const SortedJson& state, const SiteRule& rule, ExtractedNote& note,
-                        RegexBudget& budget);
-void extract_page_fields(const HtmlDocument& document, std::string_view page, const SiteRule& rule,
-                         ExtractedNote& note, RegexBudget& budget);
-void finish_note_text(const HtmlDocument& document, const SiteRule* rule, ExtractedNote& note,
-                      RegexBudget& budget);
 
 }  // namespace tessary

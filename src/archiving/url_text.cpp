@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "archiving/text_cleanup.h"
 
@@ -40,9 +40,18 @@ std::string apply_rewrites(const std::vector<Rewrite>& rewrites, std::string_vie
   return std::string(url);
 }
 
-void push_unique(std::vector<std::string>& list, std::string text) {
-  if (text.empty() || std::find(list.begin(), list.end(), text) != list.end()) return;
-  list.push_back(std::move(text));
+bool UniqueTexts::add(std::string text) {
+  if (text.empty() || seen_.contains(text)) return false;
+  seen_.insert(texts_.emplace_back(std::move(text)));
+  return true;
+}
+
+std::vector<std::string> UniqueTexts::take() {
+  seen_.clear();
+  std::vector<std::string> list(std::make_move_iterator(texts_.begin()),
+                                std::make_move_iterator(texts_.end()));
+  texts_.clear();
+  return list;
 }
 
 }  // namespace tessary

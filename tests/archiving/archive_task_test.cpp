@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -320,6 +323,134 @@ TEST_F(ArchiveFixture, OutcomesOfAReadPage) {
   archive_item(app, state, note.id, note.url);
   EXPECT_TRUE(item(note.id).assets.empty());
   EXPECT_TRUE(std::filesystem::exists(dir / note.assets[0].file));
+}
+
+// A Xiaohongshu page whose state lists the elements (JSON objects) in order.
+std::string xiaohongshu_state_page(const std::vector<std::string>& elements) {
+  std::string list;
+  for (const std::string& element : elements) list += (list.empty() ? "" : ",") + element;
+  return "<html><head><title>page</title></head><body><script>window.__INITIAL_STATE__={\"note\":"
+         "{\"noteDetailMap\":{\"1\":{\"note\":{\"title\":\"长文\",\"desc\":\"很多图片\","
+         "\"imageList\":[" +
+         list + "]}}}}}</script></body></html>";
+}
+
+std::string picture_element(const std::string& name) {
+  return "{\"urlDefault\":\"https://ci.xiaohongshu.com/img/" + name + "\"}";
+}
+
+std::string live_photo_element(const std::string& name) {
+  return "{\"urlDefault\":\"https://ci.xiaohongshu.com/img/" + name +
+         "\",\"stream\":{\"h264\":[{\"masterUrl\":\"https://sns-video-bd.xhscdn.com/img/" + name +
+         "-live\"}]}}";
+}
+
+// An item that was archived before, to be archived again through the command.
+std::string add_ready_item(ArchiveFixture& fixture, const std::string& url) {
+  Item note = new_item(url, "site");
+  note.status = ItemStatus::Ready;
+  const std::string id = note.id;
+  (void)fixture.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+    library.items.push_back(std::move(note));
+    return items_change(nullptr);
+  });
+  return id;
+}
+
+// Pages that name 1,500 pictures, in the page's state (Live Photos among them) and to the rule's
+// patterns over the page: archived again through the command, each note is ready with the first
+// 1,000, Live Photos first, nothing past them is fetched, and one notice says 500 were left out.
+TEST_F(ArchiveFixture, ANoteKeepsItsFirstThousandPicturesAndTellsHowManyWereLeftOut) {
+  std::vector<std::string> elements;
+  for (int i = 1; i <= 1480; ++i) elements.push_back(picture_element(std::to_string(i)));
+  for (int i = 1; i <= 20; ++i) elements.push_back(live_photo_element("live" + std::to_string(i)));
+  page("/explore/many", xiaohongshu_state_page(elements));
+  std::string script = "<script>var picture_list = [";
+  for (int i = 1; i <= 1500; ++i) {
+    script += (i > 1 ? "},{" : "{") + std::string("cdn_url: 'https://mmbiz.qpic.cn/img/w") +
+              std::to_string(i) + "'";
+  }
+  page("/s/many", "<html><head><meta property=\"og:title\" content=\"长文\"></head><body>" +
+                      script + "}];</script></body></html>");
+
+  struct Case {
+    std::string url;
+    std::size_t live;
+    std::string last_kept;   // the last picture fetched
+    std::string first_left;  // the first picture left out
+  };
+  const Case cases[] = {
+      {"https://www.xiaohongshu.com/explore/many", 20, "/img/980", "/img/981"},
+      {"https://mp.weixin.qq.com/s/many", 0, "/img/w1000", "/img/w1001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const std::string id = add_ready_item(*this, c.url);
+    const std::size_t notices = app.events_named("notice").size();
+    const std::size_t requests = server.requests().size();
+    ASSERT_TRUE(call_command(ctx(), "retry_item", {{"id", id}})->has_value());
+    state->archive_lane.wait_idle();
+
+    const Item note = item(id);
+    EXPECT_EQ(note.status, ItemStatus::Ready);
+    ASSERT_EQ(note.assets.size(), 1000u);
+    for (std::size_t i = 0; i < note.assets.size(); ++i) {
+      EXPECT_EQ(note.assets[i].kind, i < c.live ? AssetKind::Live : AssetKind::Image) << i;
+    }
+    EXPECT_EQ(item_on_disk(id)->assets, note.assets);
+    const auto told = app.events_named("notice");
+    ASSERT_EQ(told.size(), notices + 1);
+    EXPECT_EQ(told.back().payload, Json("这条笔记的图片超过 1000 张，另有 500 张未保存"));
+    std::vector<std::string> fetched;
+    const auto sent = server.requests();
+    for (std::size_t i = requests; i < sent.size(); ++i) {
+      if (sent[i].path.starts_with("/img/")) fetched.push_back(sent[i].path);
+    }
+    EXPECT_EQ(fetched.size(), c.live * 2 + (1000 - c.live));
+    EXPECT_NE(std::find(fetched.begin(), fetched.end(), c.last_kept), fetched.end());
+    EXPECT_EQ(std::find(fetched.begin(), fetched.end(), c.first_left), fetched.end());
+  }
+}
+
+// Every address of a page's state, its repeats among them, is kept once in the order first named:
+// images and Live Photos alike. No notice.
+TEST_F(ArchiveFixture, APicturesRepeatsInThePagesStateAreKeptOnce) {
+  std::vector<std::string> elements;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 1; i <= 200; ++i) elements.push_back(picture_element(std::to_string(i)));
+    for (int i = 1; i <= 5; ++i) elements.push_back(live_photo_element("live" + std::to_string(i)));
+  }
+  page("/explore/repeats", xiaohongshu_state_page(elements));
+  const std::string id = add_ready_item(*this, "https://www.xiaohongshu.com/explore/repeats");
+  const std::size_t notices = app.events_named("notice").size();
+  ASSERT_TRUE(call_command(ctx(), "retry_item", {{"id", id}})->has_value());
+  state->archive_lane.wait_idle();
+
+  const Item note = item(id);
+  ASSERT_EQ(note.status, ItemStatus::Ready);
+  std::vector<Asset> expected;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string stem = "media/" + id + "/" + fmt::format("{:02}", i);
+    expected.push_back({AssetKind::Live, stem + ".jpg", stem + "-live.jpg"});
+  }
+  for (int i = 6; i <= 205; ++i) {
+    expected.push_back(
+        {AssetKind::Image, "media/" + id + "/" + fmt::format("{:02}", i) + ".jpg", std::nullopt});
+  }
+  EXPECT_EQ(note.assets, expected);
+  // Each address fetched once, in the order first named.
+  std::vector<std::string> fetched;
+  for (const RecordedRequest& r : server.requests()) {
+    if (r.path.starts_with("/img/")) fetched.push_back(r.path);
+  }
+  std::vector<std::string> named;
+  for (int i = 1; i <= 5; ++i) {
+    named.push_back("/img/live" + std::to_string(i));
+    named.push_back("/img/live" + std::to_string(i) + "-live");
+  }
+  for (int i = 1; i <= 200; ++i) named.push_back("/img/" + std::to_string(i));
+  EXPECT_EQ(fetched, named);
+  EXPECT_EQ(app.events_named("notice").size(), notices);
 }
 
 TEST_F(ArchiveFixture, AnOutcomeThatCannotBeSavedLeavesTheItemAsItsFileHasIt) {

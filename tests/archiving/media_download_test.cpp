@@ -165,8 +165,8 @@ struct MediaDownload : ::testing::Test {
     return out;
   }
 
-  std::optional<fs::path> download(std::string_view url, std::string_view stem = "01",
-                                   std::uint64_t max_bytes = kMaxMediaBytes) {
+  std::expected<fs::path, MediaFailure> download(std::string_view url, std::string_view stem = "01",
+                                                 std::uint64_t max_bytes = kMaxMediaBytes) {
     return download_media(*client, url, kPage, media, stem, max_bytes);
   }
 };
@@ -258,7 +258,7 @@ TEST_F(MediaDownload, ShortAnswersAndErrorStatusesWriteNoFile) {
       EXPECT_EQ(read_file_text(*written), body);
       EXPECT_EQ(file_names(folder), std::vector<std::string>{"07.png"});
     } else {
-      EXPECT_EQ(written, std::nullopt);
+      EXPECT_EQ(written, std::unexpected(MediaFailure::Failed));
       EXPECT_EQ(file_names(folder), std::vector<std::string>{});
     }
   }
@@ -274,7 +274,8 @@ TEST_F(MediaDownload, TheFinalAnswerOfARedirectDecides) {
            [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/gone"); });
   fs::create_directories(media);
   EXPECT_EQ(download("https://cdn.example.com/moved"), media / "01.webp");
-  EXPECT_EQ(download("https://cdn.example.com/moved-away", "02"), std::nullopt);
+  EXPECT_EQ(download("https://cdn.example.com/moved-away", "02"),
+            std::unexpected(MediaFailure::Failed));
   EXPECT_EQ(file_names(media), std::vector<std::string>{"01.webp"});
 }
 
@@ -288,7 +289,7 @@ TEST_F(MediaDownload, ABodyCutShortLeavesNoFile) {
                              });
   });
   fs::create_directories(media);
-  EXPECT_EQ(download("https://cdn.example.com/cut"), std::nullopt);
+  EXPECT_EQ(download("https://cdn.example.com/cut"), std::unexpected(MediaFailure::Failed));
   EXPECT_EQ(file_names(media), std::vector<std::string>{});
 }
 
@@ -315,6 +316,9 @@ TEST_F(MediaDownload, ABodyOverTheCapStopsTheTransfer) {
     ScopedFileSystem scope(files);
     const auto written = download("https://cdn.example.com/chunked", "video", c.cap);
     EXPECT_EQ(written.has_value(), c.written);
+    if (!c.written) {
+      EXPECT_EQ(written, std::unexpected(MediaFailure::TooLarge));
+    }
     EXPECT_EQ(file_names(media),
               c.written ? std::vector<std::string>{"video.mp4"} : std::vector<std::string>{});
     EXPECT_EQ(files.open_files(), 0u);
@@ -333,7 +337,8 @@ TEST_F(MediaDownload, AnAnnouncedLengthOverTheCapCreatesNoFile) {
   FaultyFileSystem files;
   {
     ScopedFileSystem scope(files);
-    EXPECT_EQ(download("https://cdn.example.com/long", "video", 4999), std::nullopt);
+    EXPECT_EQ(download("https://cdn.example.com/long", "video", 4999),
+              std::unexpected(MediaFailure::TooLarge));
   }
   for (const auto& call : files.calls()) {
     EXPECT_NE(call.operation, FileOperation::Create) << call.path;
@@ -362,7 +367,7 @@ TEST_F(MediaDownload, AFailedWriteLeavesNoFile) {
     FaultyFileSystem files;
     c.arrange(files);
     ScopedFileSystem scope(files);
-    EXPECT_EQ(download("https://cdn.example.com/big"), std::nullopt);
+    EXPECT_EQ(download("https://cdn.example.com/big"), std::unexpected(MediaFailure::Failed));
     EXPECT_EQ(file_names(media), std::vector<std::string>{});
     EXPECT_EQ(files.open_files(), 0u);
   }
@@ -398,7 +403,7 @@ TEST_F(DownloadAssets, LivePhotosThenImagesThenTheVideoInOrder) {
   n.images = {"https://sns-img-qc.xhscdn.com/image/1", "https://cdn.example.com/image/2"};
   n.video = "https://cdn.example.com/video.mp4";
 
-  const auto assets = download_assets(*client, n, media, library, true);
+  const auto assets = download_assets(*client, n, media, library, true).assets;
 
   const std::vector<Asset> expected = {
       {AssetKind::Live, "media/item-1/01.jpg", "media/item-1/01-live.mov"},
@@ -489,7 +494,7 @@ TEST_F(DownloadAssets, FailedDownloadsKeepTheirNumbers) {
       if (a.videoFile) a.videoFile->replace(6, 6, id);
     }
     const std::size_t before = site.requests().size();
-    EXPECT_EQ(download_assets(*client, in, folder, library, c.save_live_video), expected);
+    EXPECT_EQ(download_assets(*client, in, folder, library, c.save_live_video).assets, expected);
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(file_names(folder), c.files);
     if (!c.save_live_video) {
@@ -498,6 +503,60 @@ TEST_F(DownloadAssets, FailedDownloadsKeepTheirNumbers) {
         EXPECT_FALSE(sent[i].path.starts_with("/motion/")) << sent[i].path;
       }
     }
+  }
+}
+
+// The note's media together take at most the note's cap: the medium that would pass it and every
+// one after it are left out, counted and never asked for. Sizes: still 1000, motion 2000, image
+// 1500, video 4000 bytes.
+TEST_F(DownloadAssets, MediaPastTheNotesByteCapAreLeftOut) {
+  const std::string still = "https://cdn.example.com/still/1";
+  const std::string motion = "https://cdn.example.com/motion/1";
+  const std::string image = "https://cdn.example.com/image/";
+  const std::string bad = "https://cdn.example.com/missing/1";
+  using Files = std::vector<std::string>;
+  struct Case {
+    std::string what;
+    std::vector<std::string> images;
+    std::uint64_t cap;
+    Files files;
+    std::size_t left_out;
+    std::size_t requests;
+  };
+  const std::vector<std::string> two = {image + "1", image + "2"};
+  const Case cases[] = {
+      {"all fit exactly", two, 10'000,
+       Files{"01-live.mov", "01.jpg", "02.png", "03.png", "video.mp4"}, 0, 5},
+      {"the video passes", two, 9'999, Files{"01-live.mov", "01.jpg", "02.png", "03.png"}, 1, 5},
+      {"the second image passes", two, 4'500 + 1'499, Files{"01-live.mov", "01.jpg", "02.png"}, 2,
+       4},
+      {"nothing left after the first image", two, 4'500, Files{"01-live.mov", "01.jpg", "02.png"},
+       2, 4},
+      {"a motion part passes: its still stays", two, 2'999, Files{"01.jpg"}, 3, 2},
+      {"the first still passes", two, 999, Files{}, 4, 1},
+      {"a failed download is no medium left out",
+       {bad, image + "1", image + "2"},
+       4'500,
+       Files{"01-live.mov", "01.jpg", "03.png"},
+       2,
+       5},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = library / "media" / ("capped-" + std::to_string(++n));
+    ExtractedNote in = note();
+    in.live_photos = {{still, motion}};
+    in.images = c.images;
+    in.video = "https://cdn.example.com/video.mp4";
+    const std::size_t before = site.requests().size();
+    const NoteMedia got = download_assets(*client, in, folder, library, true, c.cap);
+    EXPECT_EQ(file_names(folder), c.files);
+    EXPECT_EQ(got.assets.size(),
+              c.files.size() - static_cast<std::size_t>(
+                                   std::count(c.files.begin(), c.files.end(), "01-live.mov")));
+    EXPECT_EQ(got.left_out, c.left_out);
+    EXPECT_EQ(site.requests().size() - before, c.requests);
   }
 }
 
@@ -510,7 +569,7 @@ TEST_F(DownloadAssets, PartialFilesOfAnEarlierRunAreRemoved) {
   for (const auto& name : kept) write_file_text(media / name, "other");
   fs::create_directories(media / ".02.jpg.part-00000000");  // a folder stays
 
-  EXPECT_EQ(download_assets(*client, note(), media, library, true), std::vector<Asset>{});
+  EXPECT_EQ(download_assets(*client, note(), media, library, true).assets, std::vector<Asset>{});
 
   std::vector<std::string> left = kept;
   left.push_back(".02.jpg.part-00000000");
@@ -523,7 +582,7 @@ TEST_F(DownloadAssets, AMediaFolderThatCannotBeMadeGivesNoAssets) {
   write_file_text(library / "media", "a file where the folder would be");
   ExtractedNote n = note();
   n.images = {"https://cdn.example.com/image/1"};
-  EXPECT_EQ(download_assets(*client, n, media, library, true), std::vector<Asset>{});
+  EXPECT_EQ(download_assets(*client, n, media, library, true).assets, std::vector<Asset>{});
   EXPECT_EQ(read_file_text(library / "media"), "a file where the folder would be");
 }
 

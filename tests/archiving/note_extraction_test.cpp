@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "archiving/html_document.h"
 #include "archiving/rules_document.h"
 #include "archiving/site_rules_files.h"
 #include "support/file_text.h"

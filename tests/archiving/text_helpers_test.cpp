@@ -55,13 +55,34 @@ TEST(ApplyRewrites, Table) {
   }
 }
 
-TEST(PushUnique, DropsEmptyAndRepeated) {
-  std::vector<std::string> list{"a"};
-  push_unique(list, "");
-  push_unique(list, "a");
-  push_unique(list, "A");
-  push_unique(list, "b");
-  EXPECT_EQ(list, (std::vector<std::string>{"a", "A", "b"}));
+TEST(UniqueTexts, DropsEmptyAndRepeated) {
+  UniqueTexts texts;
+  EXPECT_TRUE(texts.add("a"));
+  EXPECT_FALSE(texts.add(""));
+  EXPECT_FALSE(texts.add("a"));
+  EXPECT_TRUE(texts.add("A"));
+  EXPECT_TRUE(texts.add("b"));
+  EXPECT_TRUE(texts.contains("A"));
+  EXPECT_FALSE(texts.contains(""));
+  EXPECT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts.take(), (std::vector<std::string>{"a", "A", "b"}));
+  EXPECT_FALSE(texts.contains("a"));
+  EXPECT_EQ(texts.size(), 0u);
+}
+
+// Texts short enough to sit inside their string object stay where the set finds them while the
+// list grows past many reallocations of a vector.
+TEST(UniqueTexts, ManyShortAndLongTexts) {
+  UniqueTexts texts;
+  std::vector<std::string> expected;
+  for (int n = 0; n < 5000; ++n) {
+    std::string text = n % 2 ? std::to_string(n) : "https://img.example/" + std::to_string(n);
+    EXPECT_TRUE(texts.add(text));
+    EXPECT_FALSE(texts.add(text));
+    expected.push_back(std::move(text));
+  }
+  for (const std::string& text : expected) EXPECT_TRUE(texts.contains(text)) << text;
+  EXPECT_EQ(texts.take(), expected);
 }
 
 TEST(DecodeEntities, OnePassEach) {

@@ -425,6 +425,8 @@ export const DICTIONARY: readonly (readonly [string, string])[] = [
   ["找不到这条规则", "This rule no longer exists"],
   ["采集被中断，可重试", "Capture was interrupted — you can retry"],
   ["该网站需要登录后才能查看", "This site requires signing in"],
+  ["这条笔记的图片超过 1000 张，另有 {n} 张未保存", "This note has more than 1,000 pictures; {n} more weren't saved"],
+  ["这条笔记的媒体超过 4 GiB，另有 {n} 个文件未保存", "This note's media pass 4 GiB; {n} more files weren't saved"],
   ["这条收藏没有原始链接，无法重新采集", "This save has no original link to capture again"],
   ["剪贴板是空的", "The clipboard is empty"],
   ["名称不能为空", "The name can't be empty"],
