@@ -175,6 +175,14 @@ void BM_ItemsPrettyText(benchmark::State& state) {
   }
 }
 
+// The process's resident memory, from /proc/self/statm.
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  double size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 // `update_item` end to end, as its caller meets it: the change, serialising items.json,
 // writing and syncing the temporary file, the rename and the folder's sync.
 void BM_UpdateItem(benchmark::State& state) {
@@ -198,6 +206,9 @@ void BM_UpdateItem(benchmark::State& state) {
   state.counters["firstMs"] =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
           .count();
+  // What the program keeps once the first save is done: the library and the texts kept for the
+  // next save.
+  state.counters["restMB"] = resident_mb();
   for (auto _ : state) {
     if (!update()) return state.SkipWithError("update_item failed");
   }
