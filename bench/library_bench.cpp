@@ -155,8 +155,9 @@ void BM_CaptureOne(benchmark::State& state) {
     Item item = new_item("https://x.com/a/status/" + std::to_string(++n), "X");
     benchmark::DoNotOptimize(
         app_state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+          ChangedItems what = ChangedItems::item(item.id);
           library.items.push_back(std::move(item));
-          return items_change([](LibraryData& l) { l.items.pop_back(); });
+          return items_change(std::move(what), [](LibraryData& l) { l.items.pop_back(); });
         }));
     state.PauseTiming();
     app_state->library_store->lock()->items.pop_back();
@@ -172,6 +173,14 @@ void BM_ItemsPrettyText(benchmark::State& state) {
     std::string text = items_pretty_text(library.items);
     benchmark::DoNotOptimize(text);
   }
+}
+
+// The process's resident memory, from /proc/self/statm.
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  double size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
 // `update_item` end to end, as its caller meets it: the change, serialising items.json,
@@ -197,6 +206,9 @@ void BM_UpdateItem(benchmark::State& state) {
   state.counters["firstMs"] =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
           .count();
+  // What the program keeps once the first save is done: the library and the texts kept for the
+  // next save.
+  state.counters["restMB"] = resident_mb();
   for (auto _ : state) {
     if (!update()) return state.SkipWithError("update_item failed");
   }

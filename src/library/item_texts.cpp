@@ -1,34 +1,83 @@
 #include "library/item_texts.h"
 
+#include <algorithm>
+
 #include "library/item_fingerprint.h"
+#include "library/parallel_parts.h"
 
 namespace tessary {
+namespace {
 
-std::shared_ptr<const std::string> ItemTexts::written(const Item& item) const {
-  auto text = std::make_shared<std::string>();
-  write_(*text, item);
-  return text;
+// Below this many items a call runs on its own thread: starting threads would cost more.
+constexpr std::size_t kPartedFrom = 4096;
+
+// Runs `part(begin, end)` over the indices below `count`, in parts at once when there are many.
+template <class Part>
+void for_each_part(std::size_t count, Part&& part) {
+  const unsigned parts =
+      count < kPartedFrom ? 1u
+                          : static_cast<unsigned>(std::min<std::size_t>(large_read_parts(), count));
+  if (parts == 1) {
+    part(std::size_t{0}, count);
+    return;
+  }
+  run_in_parts(parts, [&](unsigned k) {
+    part(count * k / parts, count * (k + 1) / parts);
+    return true;
+  });
 }
 
+}  // namespace
+
+// Written first into `scratch`, which the caller reuses, then copied into a string of its exact
+// size: a kept text holds no spare capacity, and is allocated once instead of at every doubling.
+std::shared_ptr<const std::string> ItemTexts::written(const Item& item,
+                                                      std::string& scratch) const {
+  scratch.clear();
+  write_(scratch, item);
+  return std::make_shared<const std::string>(scratch);
+}
+
+// The fingerprints and the texts to write are worked out in parts at once: the first call after a
+// load writes every item, which on one thread is several times a later call's work.
 std::vector<std::shared_ptr<const std::string>> ItemTexts::texts(
     std::span<const Item* const> items) {
   ++call_;
-  std::vector<std::shared_ptr<const std::string>> out;
-  out.reserve(items.size());
-  for (const Item* item : items) {
-    auto [it, added] = entries_.try_emplace(item->id);
+  std::vector<std::uint64_t> fingerprints(items.size());
+  for_each_part(items.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) fingerprints[i] = item_fingerprint(*items[i]);
+  });
+
+  // Each item's entry in the store; none for an id already given out in this call, whose text
+  // goes to the reply alone.
+  std::vector<Entry*> entry_of(items.size(), nullptr);
+  std::vector<std::size_t> to_write;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto [it, added] = entries_.try_emplace(items[i]->id);
     Entry& entry = it->second;
     if (!added && entry.used == call_) {
-      out.push_back(written(*item));
+      to_write.push_back(i);
       continue;
     }
-    const std::uint64_t fingerprint = item_fingerprint(*item);
-    if (added || entry.fingerprint != fingerprint || !entry.text) {
-      entry.text = written(*item);
-      entry.fingerprint = fingerprint;
+    if (added || entry.fingerprint != fingerprints[i] || !entry.text) {
+      entry.fingerprint = fingerprints[i];
+      entry.text.reset();
+      to_write.push_back(i);
     }
     entry.used = call_;
-    out.push_back(entry.text);
+    entry_of[i] = &entry;
+  }
+  std::vector<std::shared_ptr<const std::string>> out(items.size());
+  for_each_part(to_write.size(), [&](std::size_t begin, std::size_t end) {
+    std::string scratch;
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::size_t i = to_write[k];
+      out[i] = written(*items[i], scratch);
+      if (entry_of[i]) entry_of[i]->text = out[i];
+    }
+  });
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!out[i]) out[i] = entry_of[i]->text;
   }
   if (entries_.size() > items.size()) {
     std::erase_if(entries_, [&](const auto& e) { return e.second.used != call_; });

@@ -38,7 +38,7 @@ class ItemTexts {
     std::uint64_t used = 0;  // the call that last gave out this text
     std::shared_ptr<const std::string> text;
   };
-  std::shared_ptr<const std::string> written(const Item& item) const;
+  std::shared_ptr<const std::string> written(const Item& item, std::string& scratch) const;
 
   Writer write_;
   std::unordered_map<std::string, Entry> entries_;

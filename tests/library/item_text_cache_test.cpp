@@ -105,5 +105,22 @@ TEST(ItemTextCache, PiecesAlwaysJoinToTheFreshText) {
   EXPECT_EQ(joined(cache, items), items_pretty_text(items));
 }
 
+// A list long enough to be written on several threads at once: the first call writes every item,
+// later ones the changed, and items that share an id are each written as themselves.
+TEST(ItemTextCache, ALongListWrittenInPartsJoinsToTheFreshText) {
+  std::vector<Item> items;
+  for (int n = 0; n < 9000; ++n) items.push_back(sample(n));
+  items[8000] = items[10];
+  items[8000].title = "同号";
+  ItemTextCache cache;
+  ASSERT_EQ(joined(cache, items), items_pretty_text(items));
+  items[3].title = "改过";
+  items[8999].favorite = true;
+  items.erase(items.begin() + 500);
+  items.push_back(sample(9000));
+  ASSERT_EQ(joined(cache, items), items_pretty_text(items));
+  EXPECT_EQ(joined(cache, items), items_pretty_text(items));
+}
+
 }  // namespace
 }  // namespace tessary
