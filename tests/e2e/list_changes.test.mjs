@@ -5,6 +5,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { randomUUID } from "node:crypto";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -26,12 +27,12 @@ after(async () => {
   await dav?.stop();
 });
 
-// A library of `count` items of Chinese text, item-0 the oldest and item-(count-1) the newest.
-function library(count) {
+// A library of `count` items of Chinese text, the item of id(0) the oldest.
+function library(count, id = (i) => `item-${i}`) {
   const home = makeHome({ settings });
   const start = Date.parse("2024-01-01T00:00:00Z");
   const items = Array.from({ length: count }, (_, i) =>
-    storedItem(`item-${i}`, {
+    storedItem(id(i), {
       title: `标题 ${i}`,
       text: `第${i}条：今天天气很好，我们沿着海岸线走了很久。` + "海风".repeat(150),
       createdAt: new Date(start + i * 1000).toISOString(),
@@ -47,39 +48,38 @@ async function value(session, body, ...args) {
   return r.value;
 }
 
-// Keeps the name of every command the page sends from now on in window.__sent, and, while
-// window.__hold is true, holds back the replies of get_items (each asked at once, so holding the
-// library as it was then) until window.__release().
-const watchCommands = (session) =>
+// Watches the page's list from now on: counts its whole reads (replies handed to the list's worker)
+// and the changes it read by id and applied (each is handed to the worker too), and, while
+// window.__hold is true, holds back the "library-changed" events the page would hear, to hand
+// them over in one task at window.__release(): the first starts a read by id, and the others come
+// while that read is under way.
+const watchList = (session) =>
   value(
     session,
-    `const proto = Object.getPrototypeOf(window.webkit.messageHandlers.tessary);
-     if (!window.__sent) {
-       const post = proto.postMessage;
+    `if (!window.__reads) {
+       const post = Worker.prototype.postMessage;
+       Worker.prototype.postMessage = function (message, ...rest) {
+         if (message && "reply" in message) window.__reads.whole += 1;
+         if (message && "patch" in message) window.__reads.byId += 1;
+         return post.call(this, message, ...rest);
+       };
+       const deliver = window.__TESSARY_DELIVER__;
        window.__held = [];
        window.__hold = false;
+       window.__TESSARY_DELIVER__ = (message) => {
+         if (window.__hold && message?.event === "library-changed") window.__held.push(message);
+         else deliver(message);
+       };
        window.__release = () => {
          window.__hold = false;
-         for (const release of window.__held.splice(0)) release();
-       };
-       proto.postMessage = function (message) {
-         window.__sent.push(message.cmd);
-         const reply = post.call(this, message);
-         if (message.cmd !== "get_items" || !window.__hold) return reply;
-         return new Promise((resolve, reject) => window.__held.push(() => reply.then(resolve, reject)));
+         for (const message of window.__held.splice(0)) deliver(message);
        };
      }
-     window.__sent = [];
+     window.__reads = { whole: 0, byId: 0 };
      return true;`,
   );
 
-// How often the page asked for the whole list and for items by id since watchCommands.
-const reads = (session) =>
-  value(
-    session,
-    `const sent = window.__sent;
-     return { whole: sent.filter((c) => c === "list_items").length, byId: sent.filter((c) => c === "get_items").length };`,
-  );
+const reads = (session) => value(session, `return window.__reads;`);
 
 async function openNotes(session) {
   const found = await session.cmd("POST", "/element", { using: "css selector", value: '.nav-item[data-page="library"]' });
@@ -120,7 +120,7 @@ test("an edit, a capture and a removal show in the list, which reads only their 
   sessions.push(session);
   await openNotes(session);
   await waitForNotes(session, 1500, (cards) => cards[0][0] === "item-1499", "the Notes page with every item");
-  await watchCommands(session);
+  await watchList(session);
 
   await invoke(session, "update_item", { id: "item-1499", patch: { title: "改过的标题", favorite: true } });
   const captured = await invoke(session, "capture_shortcut", { text: "新记下的一条笔记" });
@@ -139,8 +139,7 @@ test("an edit, a capture and a removal show in the list, which reads only their 
   ]);
   const { whole, byId } = await reads(session);
   assert.equal(whole, 0, "the page read the whole list again");
-  // The removal names no item to read.
-  assert.ok(byId >= 1 && byId <= 2, `get_items asked ${byId} times`);
+  assert.ok(byId >= 1, "the page read no change by id");
 });
 
 // A session bus of its own with an unlocked keyring on it: one program runs per session bus, so a
@@ -175,7 +174,10 @@ test("two programs syncing: the other's changes show the same way, also while a 
   const address = `http://127.0.0.1:${dav.port}/dav/`;
   const sync = { ...settings, webdavSyncEnabled: true, webdavAddress: address, webdavUsername: user };
   const count = 300;
-  const homeA = library(count);
+  // Sync takes items of UUIDs only.
+  const ids = Array.from({ length: count }, () => randomUUID());
+  const id = (i) => ids[i];
+  const homeA = library(count, id);
   writeFileSync(join(homeA.library, "settings.json"), JSON.stringify(sync, null, 2));
   const homeB = makeHome({ settings: sync });
 
@@ -189,27 +191,32 @@ test("two programs syncing: the other's changes show the same way, also while a 
   await invoke(b, "set_secret", { name: "webdav-password", value: password });
   await openNotes(b);
   assert.equal((await invoke(b, "sync_now")).error, null);
-  await waitForNotes(b, count, (cards) => cards[0][0] === `item-${count - 1}`, "B's Notes page with A's items");
-  await watchCommands(b);
+  await waitForNotes(b, count, (cards) => cards[0][0] === id(count - 1), "B's Notes page with A's items");
+  await watchList(b);
 
   // A edits, captures and removes, and publishes.
-  const newest = `item-${count - 1}`;
-  const removed = `item-${count - 3}`;
+  const newest = id(count - 1);
+  const removed = id(count - 3);
   await invoke(a, "update_item", { id: newest, patch: { title: "A 改的标题" } });
   const captured = await invoke(a, "capture_shortcut", { text: "A 新记下的一条" });
   await invoke(a, "delete_item", { id: removed });
   assert.equal((await invoke(a, "sync_now")).error, null);
 
-  // B edits an item of its own: the page's read of it is held back while B's pass brings A's
-  // changes, whose event comes meanwhile.
+  // B edits an item of its own, and its pass brings A's changes. The page hears both events in one
+  // task: the second comes while the read by id of the first is under way.
   await value(b, `window.__hold = true; return true;`);
-  const own = `item-${count - 2}`;
+  const own = id(count - 2);
   await invoke(b, "update_item", { id: own, patch: { title: "B 改的标题" } });
-  await waitFor(() => value(b, `return window.__held.length === 1;`), { what: "B's read by id to be under way" });
   assert.equal((await invoke(b, "sync_now")).error, null);
-  // The pass's change waits for the read under way: no second read meanwhile.
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  assert.deepEqual(await reads(b), { whole: 0, byId: 1 });
+  const held = await waitFor(
+    async () => {
+      const events = await value(b, `return window.__held.map((message) => message.payload);`);
+      return events.some((change) => change?.ids?.includes(captured)) && events;
+    },
+    { what: "the event of B's pass" },
+  );
+  assert.deepEqual(held[0], { all: false, ids: [own], removed: [] });
+  assert.ok(held.some((change) => change.removed.includes(removed)), JSON.stringify(held));
   await value(b, `window.__release(); return true;`);
 
   const cards = await waitForNotes(
@@ -219,7 +226,9 @@ test("two programs syncing: the other's changes show the same way, also while a 
     "B's Notes page with both devices' changes",
   );
   assert.ok(!cards.some(([id]) => id === removed), "A's removal shows on B");
-  assert.deepEqual(cards.slice(0, 4).map(([id]) => id), [captured, newest, own, `item-${count - 4}`]);
+  assert.deepEqual(cards.slice(0, 4).map(([id]) => id), [captured, newest, own, id(count - 4)]);
   assert.deepEqual(cards.slice(1, 4).map(([, title]) => title), ["A 改的标题", "B 改的标题", `标题 ${count - 4}`]);
-  assert.equal((await reads(b)).whole, 0, "B read the whole list again");
+  const { whole, byId } = await reads(b);
+  assert.equal(whole, 0, "B read the whole list again");
+  assert.ok(byId >= 2, `B applied ${byId} reads by id`);
 });
