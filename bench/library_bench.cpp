@@ -155,8 +155,9 @@ void BM_CaptureOne(benchmark::State& state) {
     Item item = new_item("https://x.com/a/status/" + std::to_string(++n), "X");
     benchmark::DoNotOptimize(
         app_state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
+          ChangedItems what = ChangedItems::item(item.id);
           library.items.push_back(std::move(item));
-          return items_change([](LibraryData& l) { l.items.pop_back(); });
+          return items_change(std::move(what), [](LibraryData& l) { l.items.pop_back(); });
         }));
     state.PauseTiming();
     app_state->library_store->lock()->items.pop_back();

@@ -68,4 +68,19 @@ Result<std::int64_t> Args::integer(std::string_view key) const {
   return fail(invalid_args(key, command_, invalid_type(j, "i64")));
 }
 
+Result<std::vector<std::string>> Args::texts(std::string_view key) const {
+  auto v = required(key);
+  if (!v) return fail(v.error());
+  if (!(*v)->is_array()) return fail(invalid_args(key, command_, invalid_type(**v, "a sequence")));
+  std::vector<std::string> out;
+  out.reserve((*v)->size());
+  for (const Json& element : **v) {
+    if (!element.is_string()) {
+      return fail(invalid_args(key, command_, invalid_type(element, "a string")));
+    }
+    out.push_back(element.get<std::string>());
+  }
+  return out;
+}
+
 }  // namespace tessary

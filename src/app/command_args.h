@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json.h"
 #include "common/json_type_error.h"
@@ -24,6 +25,7 @@ class Args {
   Result<bool> boolean(std::string_view key) const;
   Result<double> number(std::string_view key) const;
   Result<std::int64_t> integer(std::string_view key) const;
+  Result<std::vector<std::string>> texts(std::string_view key) const;  // an array of strings
   // The raw value under the key, for commands that read it with a reader of their own.
   Result<const Json*> value(std::string_view key) const;
 

@@ -112,9 +112,10 @@ ArchivedItem update_archived_item(LibraryStore& store, std::string_view id,
       end.ready = *item;
     }
     // A failed save leaves the item as items.json has it: pending, failed at the next start.
-    return items_change([index, before = std::move(before)](LibraryData& l) mutable {
-      l.items[index] = std::move(before);
-    });
+    return items_change(ChangedItems::item(item->id),
+                        [index, before = std::move(before)](LibraryData& l) mutable {
+                          l.items[index] = std::move(before);
+                        });
   });
   if (!saved) end.ready.reset();
   return end;

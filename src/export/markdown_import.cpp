@@ -151,7 +151,9 @@ Result<ImportSummary> import_markdown(LibraryStore& store, const std::filesystem
                                l.items.resize(items_before);
                                l.collections.folders.resize(folders_before);
                              },
-                         .after_save = {}};
+                         .after_save = {},
+                         .changed = true,
+                         .what = ChangedItems::everything()};
   });
   if (!saved) {
     // The items never entered the library: their media folders go too.

@@ -70,7 +70,7 @@ CaptureResult capture_link(const CommandContext& ctx, std::string_view text,
     id = item.id;
     items.push_back(std::move(item));
     archive = true;
-    return items_change([](LibraryData& l) { l.items.pop_back(); });
+    return items_change(ChangedItems::item(id), [](LibraryData& l) { l.items.pop_back(); });
   });
   if (!saved) return fail(CaptureFailure::NotSaved, std::move(saved.error()));
   if (archive) start_archive(ctx, id, *link);
@@ -91,7 +91,7 @@ CaptureResult capture_text(const CommandContext& ctx, std::string_view text,
   auto saved = ctx.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
     if (library.settings.stripHashtags) item.text = clean_hashtags(item.text);
     library.items.push_back(std::move(item));
-    return items_change([](LibraryData& l) { l.items.pop_back(); });
+    return items_change(ChangedItems::item(id), [](LibraryData& l) { l.items.pop_back(); });
   });
   if (!saved) return fail(CaptureFailure::NotSaved, std::move(saved.error()));
   return id;

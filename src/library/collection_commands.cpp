@@ -31,10 +31,13 @@ Result<Json> add_collection_name(const CommandContext& ctx, std::string name, Li
     const std::vector<std::string> names = known(library);
     if (std::find(names.begin(), names.end(), name) != names.end()) return LibraryChange{};
     list(library).push_back(std::move(name));
+    // A new name alone: no item changed.
     return LibraryChange{.items = false,
                          .collections = true,
                          .undo = [list](LibraryData& l) { list(l).pop_back(); },
-                         .after_save = {}};
+                         .after_save = {},
+                         .changed = true,
+                         .what = {}};
   });
   if (!saved) return fail(std::move(saved.error()));
   return Json(nullptr);
@@ -72,8 +75,8 @@ Result<Json> create_folder_command(const CommandContext& ctx, const Args& args) 
 
 Result<Json> clear_library_command(const CommandContext& ctx, const Args&) {
   auto saved = ctx.state->library_store->change([](LibraryData& library) -> Result<LibraryChange> {
-    LibraryChange change =
-        items_change([before = std::move(library.items)](LibraryData& l) mutable {
+    LibraryChange change = items_change(
+        ChangedItems::everything(), [before = std::move(library.items)](LibraryData& l) mutable {
           l.items = std::move(before);
         });
     library.items.clear();

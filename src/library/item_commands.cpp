@@ -25,9 +25,10 @@ Result<Json> change_item(const CommandContext& ctx, std::string_view id, Change&
     const std::size_t index = static_cast<std::size_t>(item - library.items.data());
     Item before = *item;
     change(*item);
-    return items_change([index, before = std::move(before)](LibraryData& l) mutable {
-      l.items[index] = std::move(before);
-    });
+    return items_change(ChangedItems::item(item->id),
+                        [index, before = std::move(before)](LibraryData& l) mutable {
+                          l.items[index] = std::move(before);
+                        });
   });
   if (!saved) return fail(std::move(saved.error()));
   return Json(nullptr);
@@ -43,6 +44,12 @@ Item* find_item(LibraryData& library, std::string_view id) {
 
 Result<Json> list_items_command(const CommandContext& ctx, const Args&) {
   return raw_json(item_list_reply_text(*ctx.state->library_store));
+}
+
+Result<Json> get_items_command(const CommandContext& ctx, const Args& args) {
+  auto ids = args.texts("ids");
+  if (!ids) return fail(ids.error());
+  return raw_json(item_list_reply_text(*ctx.state->library_store, *ids));
 }
 
 Result<Json> update_item_command(const CommandContext& ctx, const Args& args) {
@@ -71,11 +78,13 @@ Result<Json> delete_item_command(const CommandContext& ctx, const Args& args) {
       if (library.items[i].id == *id) removed.emplace_back(i, library.items[i]);
     }
     std::erase_if(library.items, [&](const Item& item) { return item.id == *id; });
-    LibraryChange change = items_change([removed = std::move(removed)](LibraryData& l) mutable {
-      for (auto& [index, item] : removed) {
-        l.items.insert(l.items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
-      }
-    });
+    LibraryChange change = items_change(
+        ChangedItems::removed_item(std::string(*id)),
+        [removed = std::move(removed)](LibraryData& l) mutable {
+          for (auto& [index, item] : removed) {
+            l.items.insert(l.items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+          }
+        });
     // The media go only once the item is gone from items.json.
     change.after_save = [&id](LibraryData& l) {
       if (auto dir = item_media_dir(l.library_dir, *id)) {

@@ -13,6 +13,9 @@ inline constexpr std::string_view kNoSuchItem = "找不到这条收藏";
 Item* find_item(LibraryData& library, std::string_view id);
 
 Result<Json> list_items_command(const CommandContext& ctx, const Args& args);
+// `ids` (array of strings) → the items of those ids, as `list_items` lists them; unknown ids are
+// left out.
+Result<Json> get_items_command(const CommandContext& ctx, const Args& args);
 Result<Json> update_item_command(const CommandContext& ctx, const Args& args);
 Result<Json> delete_item_command(const CommandContext& ctx, const Args& args);
 Result<Json> strip_item_hashtags_command(const CommandContext& ctx, const Args& args);

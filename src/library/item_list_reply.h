@@ -4,9 +4,11 @@
 // the items' texts are taken from a cache that keeps each item's text until the item changes,
 // holding the store's writers' lock (the items cannot change meanwhile) but not its lock, so that
 // the lock's readers are not held up by the sort and the texts; the whole text is joined from
-// them once the writers' lock is released.
+// them once the writers' lock is released. The reply of `get_items` holds the items of some ids
+// alone, in the same order and form.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/item.h"
@@ -32,5 +34,9 @@ ItemListParts item_list_parts(LibraryStore& store);
 std::string item_list_text(const ItemListParts& parts);
 // Both steps at once.
 std::string item_list_reply_text(LibraryStore& store);
+
+// The items whose id is among `ids`, in the list's order and form; ids no item has are left out.
+// Copies them under the lock, a short read, and writes them once it is let go.
+std::string item_list_reply_text(LibraryStore& store, const std::vector<std::string>& ids);
 
 }  // namespace tessary

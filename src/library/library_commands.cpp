@@ -8,6 +8,7 @@ namespace {
 
 constexpr CommandSpec kLibraryCommands[] = {
     {"list_items", Runs::Async, list_items_command},
+    {"get_items", Runs::Async, get_items_command},
     {"library_info", Runs::Async, library_info_command},
     {"retry_item", Runs::InOrder, retry_item_command},
     {"delete_item", Runs::InOrder, delete_item_command},

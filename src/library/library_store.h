@@ -4,7 +4,8 @@
 // library. A change is made under the lock, the files it touches are saved with the lock let go
 // (readers go on meanwhile) but the writers' lock kept, and when a save fails the change is taken
 // back, so that the library in memory equals its files once a change is answered and a change
-// answered "failed" never takes effect later. "library-changed" follows every change. A long read
+// answered "failed" never takes effect later. "library-changed" follows every change, saying which
+// items it added, changed or removed (`ChangedItems`). A long read
 // of the items (the list's) holds the writers' lock alone, so that the lock's readers go on.
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "common/guarded.h"
 #include "common/result.h"
+#include "library/changed_items.h"
 #include "library/library_data.h"
 #include "library/library_files.h"
 #include "library/media_size_cache.h"
@@ -21,13 +23,15 @@
 namespace tessary {
 
 // What one change of the library did: which files must be saved, how to take it back when a save
-// fails, and what may only happen once the change is saved (removing media files).
+// fails, what may only happen once the change is saved (removing media files), and which items it
+// added, changed or removed (a change of the collections alone names none).
 struct LibraryChange {
   bool items = false;                            // save items.json
   bool collections = false;                      // save collections.json
   std::function<void(LibraryData&)> undo;        // puts the library back as it was before
   std::function<void(LibraryData&)> after_save;  // runs under the lock once every save succeeded
   bool changed = true;  // false: the edit found nothing to do; nothing is saved or sent
+  ChangedItems what;    // what the listener is told
 
   static LibraryChange none() { return LibraryChange{.changed = false}; }
 };
@@ -35,12 +39,12 @@ struct LibraryChange {
 class LibraryStore {
  public:
   using Access = Guarded<LibraryData>::Access<std::unique_lock<std::mutex>>;
-  using Listener = std::function<void()>;
+  using Listener = std::function<void(const ChangedItems&)>;
 
   explicit LibraryStore(LibraryData data) : data_("library_store", std::move(data)) {}
 
-  // What runs after every change once the lock is released: waking the sync scheduler and sending
-  // "library-changed". Set once at start-up, before any change.
+  // What runs after every change once the lock is released, given what the change did: waking the
+  // sync scheduler and sending "library-changed". Set once at start-up, before any change.
   void on_changed(Listener listener) { listener_ = std::move(listener); }
 
   // The library under the lock, for reading and copying. Changes go through `change`.
@@ -101,14 +105,14 @@ class LibraryStore {
   // change before its save has finished. When a save fails the change is undone in memory (and a
   // file already written for it is written back), and the failure comes back as
   // "无法保存收藏：{cause}" or "无法保存文件夹和标签：{cause}"; the listener, which runs after
-  // that, tells the readers to read again. The listener runs once everything is let go whenever
-  // the edit succeeded.
+  // that, tells the readers to read again every item the change named. The listener runs once
+  // everything is let go whenever the edit succeeded.
   template <class Edit>
   Result<void> change(Edit&& edit) {
     Result<void> saved;
+    LibraryChange made;
     {
       const std::unique_lock files = hold_files();
-      LibraryChange made;
       {
         auto library = lock();
         Result<LibraryChange> edited = std::forward<Edit>(edit)(*library);
@@ -119,7 +123,7 @@ class LibraryStore {
       }
       saved = save_change(made);
     }
-    if (listener_) listener_();
+    if (listener_) listener_(saved ? made.what : made.what.taken_back());
     return saved;
   }
 
@@ -149,9 +153,15 @@ class LibraryStore {
   std::atomic<int> waiting_{0};
 };
 
-// A change that saves items.json and is taken back by restoring the items as they were.
-inline LibraryChange items_change(std::function<void(LibraryData&)> undo) {
-  return LibraryChange{.items = true, .undo = std::move(undo)};
+// A change of the items named in `what` that saves items.json and is taken back by restoring the
+// items as they were.
+inline LibraryChange items_change(ChangedItems what, std::function<void(LibraryData&)> undo) {
+  return LibraryChange{.items = true,
+                       .collections = false,
+                       .undo = std::move(undo),
+                       .after_save = {},
+                       .changed = true,
+                       .what = std::move(what)};
 }
 
 }  // namespace tessary

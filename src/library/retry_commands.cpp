@@ -29,7 +29,7 @@ Result<Json> retry_item_command(const CommandContext& ctx, const Args& args) {
     };
     it->status = ItemStatus::Pending;
     it->error.reset();
-    return items_change(std::move(undo));
+    return items_change(ChangedItems::item(it->id), std::move(undo));
   });
   if (!saved) return fail(std::move(saved.error()));
   start_archive(ctx, *id, std::move(url));
@@ -49,14 +49,16 @@ Result<Json> retry_failures_command(const CommandContext& ctx, const Args&) {
       std::optional<std::string> error;
     };
     std::vector<Before> before;
+    ChangedItems what;
     for (std::size_t i = 0; i < library.items.size(); ++i) {
       Item& item = library.items[i];
       if (!ids.contains(item.id)) continue;
       before.push_back({i, item.status, std::move(item.error)});
       item.status = ItemStatus::Pending;
       item.error.reset();
+      what.ids.push_back(item.id);
     }
-    return items_change([before = std::move(before)](LibraryData& l) mutable {
+    return items_change(std::move(what), [before = std::move(before)](LibraryData& l) mutable {
       for (Before& b : before) {
         l.items[b.index].status = b.status;
         l.items[b.index].error = std::move(b.error);

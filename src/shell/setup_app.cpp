@@ -36,7 +36,9 @@ std::shared_ptr<AppState> make_app_state(platform::AppHandle& app, std::filesyst
   set_archive_task(archive_item);
   // The store lives inside the state, so the listener holds the state's parts, not the state.
   state->library_store->on_changed(
-      [&app, wakeup = &state->sync_wakeup] { emit_library_changed(app, *wakeup); });
+      [&app, wakeup = &state->sync_wakeup](const ChangedItems& changed) {
+        emit_library_changed(app, *wakeup, changed);
+      });
   return state;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/secrets.h"
+#include "library/changed_items.h"
 #include "library/library_events.h"
 #include "library/library_store.h"
 #include "platform/app_handle.h"
@@ -37,7 +38,9 @@ Result<Json> restore_latest_backup_command(const CommandContext& ctx, const Args
   const std::string password =
       webdav ? read_secret(ctx.app.credentials(), "webdav-password").value_or("") : std::string();
   platform::AppHandle& app = ctx.app;
-  RestoreHooks hooks{.move = {}, .changed = [&] { emit_library_changed(app, state.sync_wakeup); }};
+  RestoreHooks hooks{.move = {}, .changed = [&] {
+                       emit_library_changed(app, state.sync_wakeup, ChangedItems::everything());
+                     }};
   auto done =
       run_restore(*state.library_store, state.sync_lock, password, *state.web_client, hooks);
   if (!done) return fail(std::move(done.error()));

@@ -56,7 +56,7 @@ Result<void> apply_one(IncomingApply& in, const std::string& id, const Record& r
     entry.media_fingerprint = std::move(*media);
   }
   in.device_state.entries.insert_or_assign(id, std::move(entry));
-  in.changed = true;
+  (record.item ? in.changed.ids : in.changed.removed).push_back(id);
   return {};
 }
 

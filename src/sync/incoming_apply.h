@@ -24,7 +24,7 @@ struct IncomingApply {
   const std::map<std::string, Entry>& pass_entries;  // the entries as the pass began
   const std::filesystem::path& staging_dir;
   std::vector<PartSwap>& media_swap_log;  // one swap per applied record, oldest first
-  bool& changed;                          // set when a record is applied
+  ChangedItems& changed;                  // names the item of each record applied
   // The device state differs from what sync-state.json holds (marks cleared, a new account): the
   // journal is saved even when no record is applied.
   bool state_changed = true;

@@ -99,7 +99,7 @@ StepResult finish_sync_pass(SyncPass& pass, AppState& state) {
     if (!applied) {
       // A commit stopped while undoing is undone again at the next start.
       if (moves_media) (void)mark_commit_plan(pass.staging_dir, CommitStage::Undoing);
-      pass.changed = false;
+      pass.changed = {};
       return fail(undo_apply(*library, std::move(items_before), log, std::move(applied.error())));
     }
     // Without the mark a stopped pass still sees that items.json was replaced; failing to write it

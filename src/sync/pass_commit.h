@@ -15,7 +15,7 @@ std::string failed_downloads_text(const std::map<std::string, std::string>& fail
 
 // Stops when the sync settings changed during the pass; fails with the journal's text, the apply's
 // (or its undo's) text, or the failed-downloads text once everything else is saved; otherwise ends
-// with `changed`.
+// with `changed` naming the items it took in.
 StepResult finish_sync_pass(SyncPass& pass, AppState& state);
 
 }  // namespace tessary

@@ -24,7 +24,8 @@ bool settings_still_hold(AppState& state, const std::string& initial_key) {
   return library->settings.webdavSyncEnabled && sync_account_key(library->settings) == initial_key;
 }
 
-Result<bool> checked_pass(platform::AppHandle& app, AppState& state, const SyncEngine& engine) {
+Result<ChangedItems> checked_pass(platform::AppHandle& app, AppState& state,
+                                  const SyncEngine& engine) {
   const std::string provider = settings_copy(state).syncProvider;
   const std::string password =
       provider == "icloud"
@@ -54,9 +55,14 @@ Result<SyncStatus> run_sync_with(platform::AppHandle& app, AppState& state,
     emit_sync_status(app, *status);
   }
 
-  Result<bool> outcome = checked_pass(app, state, engine);
-  // Sent directly: the pass's own change must not wake the scheduler again.
-  if (!outcome || *outcome) app.events().emit("library-changed", Json(nullptr));
+  Result<ChangedItems> outcome = checked_pass(app, state, engine);
+  // Sent directly: the pass's own change must not wake the scheduler again. A failed pass may have
+  // changed the library before it was undone: the pages read all of it again.
+  if (!outcome) {
+    app.events().emit("library-changed", library_changed_payload(ChangedItems::everything()));
+  } else if (!outcome->empty()) {
+    app.events().emit("library-changed", library_changed_payload(*outcome));
+  }
 
   const bool still_hold = settings_still_hold(state, initial_key);
   auto status = state.sync_status->lock();

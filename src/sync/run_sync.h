@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "library/changed_items.h"
 #include "sync/sync_status.h"
 #include "sync/webdav_target.h"
 
@@ -17,14 +18,15 @@ struct AppState;
 
 inline constexpr std::string_view kSyncSettingsChanged = "同步设置已更改，请重试";
 
-// The engine a pass runs once its target is checked: whether it changed the library, or the
-// failure text.
-using SyncEngine = std::function<Result<bool>(WebDavTarget target, AppState& state)>;
+// The engine a pass runs once its target is checked: the items it added, changed or removed, or
+// the failure text.
+using SyncEngine = std::function<Result<ChangedItems>(WebDavTarget target, AppState& state)>;
 
 // Waits for any running pass, then runs one of its own with the real engine. Gives the status after
 // the pass, or the pass's failure text ("同步设置已更改，请重试" when the sync account or
 // `webdavSyncEnabled` changed meanwhile, the status then reset). "sync-status" is sent when the
-// pass starts and when it ends; "library-changed" after a change or a failure.
+// pass starts and when it ends; "library-changed" after a change, naming the items the pass took in
+// (everything after a failure).
 Result<SyncStatus> run_sync(platform::AppHandle& app, AppState& state);
 
 // The same with another engine (tests).

@@ -49,12 +49,12 @@ std::span<const SyncStep> sync_steps() {
   return kSteps;
 }
 
-Result<bool> sync_engine(WebDavTarget target, AppState& state) {
+Result<ChangedItems> sync_engine(WebDavTarget target, AppState& state) {
   return run_sync_steps(std::move(target), state, kSteps);
 }
 
-Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<const SyncStep> steps,
-                            SyncPausePoint pause_point) {
+Result<ChangedItems> run_sync_steps(WebDavTarget target, AppState& state,
+                                    std::span<const SyncStep> steps, SyncPausePoint pause_point) {
   SyncPass pass;
   pass.target = std::move(target);
   pass.pause_point = std::move(pause_point);
@@ -75,9 +75,9 @@ Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<cons
   for (SyncStep step : steps) {
     auto ended = step(pass, state);
     if (!ended) return fail(std::move(ended.error()));
-    if (*ended == StepEnd::Stop) return false;
+    if (*ended == StepEnd::Stop) return ChangedItems{};
   }
-  return pass.changed;
+  return std::move(pass.changed);
 }
 
 }  // namespace tessary

@@ -16,12 +16,13 @@ std::span<const SyncStep> sync_steps();
 
 // Puts right what a pass killed in its commit left behind, then runs the steps with a staging
 // folder ".sync-staging-<uuid>", made only once a step has something to stage and removed whatever
-// the outcome. Gives whether the library changed (false when a step stopped the pass), or the
-// failure text.
-Result<bool> sync_engine(WebDavTarget target, AppState& state);
+// the outcome. Gives the items the pass added, changed or removed (none when a step stopped the
+// pass), or the failure text.
+Result<ChangedItems> sync_engine(WebDavTarget target, AppState& state);
 
 // The same with the given steps and pause points (tests).
-Result<bool> run_sync_steps(WebDavTarget target, AppState& state, std::span<const SyncStep> steps,
-                            SyncPausePoint pause_point = {});
+Result<ChangedItems> run_sync_steps(WebDavTarget target, AppState& state,
+                                    std::span<const SyncStep> steps,
+                                    SyncPausePoint pause_point = {});
 
 }  // namespace tessary

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "library/changed_items.h"
 #include "sync/record.h"
 #include "sync/sync_state.h"
 #include "sync/webdav_target.h"
@@ -38,7 +39,7 @@ struct SyncPass {
   std::optional<std::string> own_manifest;
   std::map<std::string, Record> incoming_records;       // by item id
   std::map<std::string, std::string> failed_downloads;  // item id to failure text
-  bool changed = false;
+  ChangedItems changed;  // the items the commit added, replaced or removed
   SyncPausePoint pause_point;
 };
 

@@ -47,7 +47,7 @@ struct ArchiveObsidian : ::testing::Test {
     const std::string id = item.id;
     (void)state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
       library.items.push_back(std::move(item));
-      return items_change(nullptr);
+      return items_change(ChangedItems::item(id), nullptr);
     });
     archive_item(app, state, id, "https://example.com/post");
     auto library = state->library_store->lock();

@@ -101,7 +101,7 @@ struct ArchiveFixture : ::testing::Test {
     std::string id = item.id;
     (void)state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
       library.items.push_back(std::move(item));
-      return items_change(nullptr);
+      return items_change(ChangedItems::item(id), nullptr);
     });
     return id;
   }
@@ -241,7 +241,7 @@ TEST_F(ArchiveFixture, AFailedCaptureAgainLeavesAReadyNoteAsItWas) {
     }
     (void)state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
       library.items.push_back(note);
-      return items_change(nullptr);
+      return items_change(ChangedItems::item(note.id), nullptr);
     });
     const std::string saved = read_file_text(dir / "items.json");
     const std::size_t changes = app.events_named("library-changed").size();
@@ -272,7 +272,7 @@ TEST_F(ArchiveFixture, AFailedCaptureAgainLeavesAReadyNoteAsItWas) {
   failed.error = "采集被中断，可重试";
   (void)state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
     library.items.push_back(failed);
-    return items_change(nullptr);
+    return items_change(ChangedItems::item(failed.id), nullptr);
   });
   const std::size_t notices = app.events_named("notice").size();
   ASSERT_TRUE(call_command(ctx(), "retry_item", {{"id", failed.id}})->has_value());

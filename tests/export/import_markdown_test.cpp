@@ -245,7 +245,11 @@ TEST_F(MarkdownImportTest, AddsTheItemsAndFoldersAndTellsThePages) {
   data.collections.folders.push_back("读书");
   LibraryStore store(std::move(data));
   int changes = 0;
-  store.on_changed([&] { ++changes; });
+  bool told_all = false;  // what the pages were told: the whole library changed
+  store.on_changed([&](const ChangedItems& changed) {
+    ++changes;
+    told_all = library_changed_payload(changed)["all"];
+  });
   fs::create_directories(library);
 
   const fs::path zip = temp / "a.zip";
@@ -259,6 +263,7 @@ TEST_F(MarkdownImportTest, AddsTheItemsAndFoldersAndTellsThePages) {
   ASSERT_TRUE(summary) << summary.error();
   EXPECT_EQ(*summary, (ImportSummary{.imported = 3, .skippedDuplicates = 1, .images = 0}));
   EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(told_all);
   {
     auto lib = store.lock();
     ASSERT_EQ(lib->items.size(), 4u);
@@ -298,7 +303,7 @@ TEST_F(MarkdownImportTest, RefusesNoteBombsWithTheLibraryUntouched) {
   ASSERT_TRUE(save_items(data));
   LibraryStore store(std::move(data));
   int changes = 0;
-  store.on_changed([&] { ++changes; });
+  store.on_changed([&](const ChangedItems&) { ++changes; });
   const std::string items_json = read_file_text(library / "items.json");
   for (const auto& [name, error] : cases) {
     auto summary = import_markdown(store, hostile_archive(name));

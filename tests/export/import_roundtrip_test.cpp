@@ -76,7 +76,7 @@ TEST_F(ImportRoundTrip, BringsBackWhatTheFormatCarries) {
   empty.collections = default_collections();
   LibraryStore to(std::move(empty));
   int changes = 0;
-  to.on_changed([&] { ++changes; });
+  to.on_changed([&](const ChangedItems&) { ++changes; });
   auto summary = import_markdown(to, zip);
   ASSERT_TRUE(summary) << summary.error();
   EXPECT_EQ(*summary, (ImportSummary{.imported = 2, .skippedDuplicates = 0, .images = 3}));
@@ -129,7 +129,7 @@ TEST_F(ImportRoundTrip, ImportingTheSameArchiveAgainSkipsEveryItem) {
   exported.items = library();
   LibraryStore store(std::move(exported));
   int changes = 0;
-  store.on_changed([&] { ++changes; });
+  store.on_changed([&](const ChangedItems&) { ++changes; });
   ASSERT_TRUE(write_markdown_archive(zip, false, "0.1.0", store));
   auto summary = import_markdown(store, zip);
   ASSERT_TRUE(summary) << summary.error();

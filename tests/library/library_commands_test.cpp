@@ -71,6 +71,11 @@ struct LibraryCommands : ::testing::Test {
   std::string file(const std::string& name) { return read_file_text(dir / name); }
   std::vector<Item> items_on_disk() { return read_items_text(file("items.json")).value(); }
   std::size_t changes() { return app.events_named("library-changed").size(); }
+  // What the last "library-changed" said.
+  std::string last_change() {
+    const auto events = app.events_named("library-changed");
+    return events.empty() ? "none" : events.back().payload.dump();
+  }
   void media_file(const std::string& relative, std::size_t size) {
     fs::create_directories((dir / relative).parent_path());
     write_file_text(dir / relative, std::string(size, 'x'));
@@ -94,6 +99,100 @@ TEST_F(LibraryCommands, ListIsNewestFirstAndStableWithLibraryDir) {
   EXPECT_EQ(ids, (std::vector<std::string>{"new", "same1", "same2", "old"}));
   EXPECT_EQ((*reply)[0]["createdAt"], "2024-04-30T16:00:00.500Z");
   EXPECT_EQ(changes(), 0u);
+}
+
+// `get_items` gives the items of the ids asked for, each as `list_items` gives it and in its order;
+// ids no item has are left out.
+TEST_F(LibraryCommands, GetItemsIsTheListOfTheIdsAskedFor) {
+  Item chinese = make_item("same2", "u4", "2024-03-01T00:00:00Z");
+  chinese.title = "周末去杭州\n\"西湖\"";
+  chinese.text = "早上七点出发，路上人不多。";
+  chinese.tags = {"旅行"};
+  chinese.author = "小红";
+  start({make_item("old", "u1", "2024-01-01T00:00:00Z"),
+         make_item("same1", "u2", "2024-03-01T00:00:00Z"),
+         make_item("new", "u3", "2024-05-01T00:00:00.5+08:00"), chinese});
+  auto listed = call("list_items");
+  ASSERT_TRUE(listed) << listed.error();
+  const auto listed_of = [&](const std::vector<std::string>& ids) {
+    Json out = Json::array();
+    for (const Json& item : *listed) {
+      if (std::find(ids.begin(), ids.end(), item["id"]) != ids.end()) out.push_back(item);
+    }
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> asked;
+    std::vector<std::string> given;  // in the reply's order
+  };
+  const Case cases[] = {
+      {{"old", "gone", "same2", "new", "same1"}, {"new", "same1", "same2", "old"}},
+      {{"same2", "same1"}, {"same1", "same2"}},
+      {{"same2", "same2"}, {"same2"}},
+      {{"gone"}, {}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Json(c.asked).dump());
+    auto got = call("get_items", {{"ids", c.asked}});
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, listed_of(c.given));
+    std::vector<std::string> order;
+    for (const Json& item : *got) order.push_back(item["id"]);
+    EXPECT_EQ(order, c.given);
+  }
+  EXPECT_EQ(call("get_items", {{"ids", "new"}}).error(),
+            "invalid args `ids` for command `get_items`: invalid type: string \"new\", expected a "
+            "sequence");
+  EXPECT_EQ(call("get_items", {{"ids", {"new", 1}}}).error(),
+            "invalid args `ids` for command `get_items`: invalid type: integer `1`, expected a "
+            "string");
+  EXPECT_EQ(changes(), 0u);
+}
+
+// What each kind of change tells the pages in "library-changed".
+TEST_F(LibraryCommands, EachChangeSaysWhatItChanged) {
+  const std::string recent = format_rfc3339_utc(now_utc() - std::chrono::hours(24));
+  struct Case {
+    const char* command;
+    Json args;
+    const char* payload;
+  };
+  const Case cases[] = {
+      {"update_item",
+       {{"id", "b"}, {"patch", {{"title", "新标题"}}}},
+       R"({"all":false,"ids":["b"],"removed":[]})"},
+      {"update_item",
+       {{"id", "a"}, {"patch", {{"favorite", true}, {"tags", {"旅行"}}}}},
+       R"({"all":false,"ids":["a"],"removed":[]})"},
+      {"strip_item_hashtags", {{"id", "b"}}, R"({"all":false,"ids":["b"],"removed":[]})"},
+      {"retry_item", {{"id", "f"}}, R"({"all":false,"ids":["f"],"removed":[]})"},
+      {"retry_failures", Json::object(), R"({"all":false,"ids":["f"],"removed":[]})"},
+      {"delete_item", {{"id", "b"}}, R"({"all":false,"ids":[],"removed":["b"]})"},
+      {"delete_item", {{"id", "gone"}}, R"({"all":false,"ids":[],"removed":["gone"]})"},
+      {"create_tag", {{"name", "新标签"}}, R"({"all":false,"ids":[],"removed":[]})"},
+      {"create_tag", {{"name", "只在条目"}}, R"({"all":false,"ids":[],"removed":[]})"},
+      {"create_folder", {{"name", "读书"}}, R"({"all":false,"ids":[],"removed":[]})"},
+      {"clear_library", Json::object(), R"({"all":true,"ids":[],"removed":[]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
+    Item tagged = make_item("a", "u1", "2024-01-01T00:00:00Z");
+    tagged.tags = {"只在条目"};
+    Item text = make_item("b", "", "2024-02-01T00:00:00Z");
+    text.text = "正文 #话题";
+    start({tagged, text, make_item("f", "https://x.com/f/status/1", recent, ItemStatus::Failed)});
+    const std::size_t before = changes();
+    ASSERT_TRUE(call(c.command, c.args));
+    EXPECT_EQ(changes(), before + 1);
+    EXPECT_EQ(last_change(), c.payload);
+  }
+  // A capture names the new item.
+  start({});
+  auto id = call("capture_shortcut", {{"text", "今天的笔记"}});
+  ASSERT_TRUE(id) << id.error();
+  EXPECT_EQ(last_change(),
+            Json({{"all", false}, {"ids", {*id}}, {"removed", Json::array()}}).dump());
 }
 
 TEST_F(LibraryCommands, UpdateAppliesThePatchInOrderAndSaves) {
@@ -447,13 +546,16 @@ TEST_F(LibraryCommands, AChangeOfBothFilesIsWholeOrNotAtAll) {
                                u.items[0].collection = "收件箱";
                                u.collections.folders.pop_back();
                              },
-                         .after_save = {}};
+                         .after_save = {},
+                         .changed = true,
+                         .what = ChangedItems::item("a")};
   });
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().starts_with("无法保存文件夹和标签：")) << saved.error();
   EXPECT_EQ(file("items.json"), items_before);
   EXPECT_EQ(state->library_store->lock()->items, items_on_disk());
   EXPECT_EQ(changes(), 1u);
+  EXPECT_EQ(last_change(), R"({"all":false,"ids":["a"],"removed":[]})");  // read again
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ struct HeldSave : ::testing::Test {
   std::future<Result<void>> set_title(std::size_t index, std::string title) {
     return std::async(std::launch::async, [this, index, title = std::move(title)] {
       return store->change([&](LibraryData& library) -> Result<LibraryChange> {
-        return items_change([index, before = std::exchange(library.items[index].title, title)](
+        return items_change(ChangedItems::item(library.items[index].id),
+                            [index, before = std::exchange(library.items[index].title, title)](
                                 LibraryData& l) { l.items[index].title = before; });
       });
     });
@@ -162,7 +163,7 @@ TEST_F(HeldSave, AReaderIsAnsweredWhileAChangeIsBeingSaved) {
 
 TEST_F(HeldSave, AFailedSaveIsTakenBackAndTheReadersAreToldOnceItIs) {
   std::vector<std::string> told;  // what the library held each time the listener ran
-  store->on_changed([&] { told.push_back(store->lock()->items[0].title); });
+  store->on_changed([&](const ChangedItems&) { told.push_back(store->lock()->items[0].title); });
   const auto generation = store->generation();
   auto change = set_title(0, "new");
   ASSERT_TRUE(files.reached(1));

@@ -170,7 +170,7 @@ const StaleCase kStaleCases[] = {
          Item item = ready_item("c", {});
          item.status = ItemStatus::Pending;
          library.items.push_back(std::move(item));
-         return items_change([](LibraryData& l) { l.items.pop_back(); });
+         return items_change(ChangedItems::item("c"), [](LibraryData& l) { l.items.pop_back(); });
        }));
        (void)t.reply_matching_a_fresh_walk();
        t.media_file("media/c/1.jpg", 600);
@@ -200,7 +200,8 @@ const StaleCase kStaleCases[] = {
        t.media_file("media/b/2.mov", 14);
        ASSERT_TRUE(t.store().change([](LibraryData& library) -> Result<LibraryChange> {
          library.items[1].assets.push_back(live("media/b/2.jpg", "media/b/2.mov"));
-         return items_change([](LibraryData& l) { l.items[1].assets.pop_back(); });
+         return items_change(ChangedItems::item(library.items[1].id),
+                             [](LibraryData& l) { l.items[1].assets.pop_back(); });
        }));
      }},
     {"a folder forgotten after its files changed",

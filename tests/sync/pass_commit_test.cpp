@@ -77,7 +77,8 @@ TEST_F(Commit, TwoOfFiveFailedDownloadsWaitAndTheRestIsSaved) {
     EXPECT_FALSE(entries.at(id).media_dirty);
     EXPECT_TRUE(entries.at(id).fingerprint);
   }
-  EXPECT_TRUE(pass.changed);
+  EXPECT_EQ(pass.changed.ids, applied);
+  EXPECT_TRUE(pass.changed.removed.empty());
 }
 
 TEST_F(Commit, LastEditWinsAndReplacedItemsMoveToTheEnd) {
@@ -111,7 +112,7 @@ TEST_F(Commit, AFailedApplyLeavesEverythingAsBefore) {
     std::filesystem::create_directories(pass.staging_dir);
     library()->items.clear();
     pass.incoming_records.clear();
-    pass.changed = false;
+    pass.changed = {};
     add_local(test_uuid(1), "one", "old one");
     add_local(test_uuid(2), "two", "old two");
     begin_pass();
@@ -143,7 +144,7 @@ TEST_F(Commit, AFailedApplyLeavesEverythingAsBefore) {
     if (fault != Fault::JournalUnreadable) {
       EXPECT_EQ(read_file_text(dir / "sync-state.json"), journal_before);
     }
-    EXPECT_FALSE(pass.changed);
+    EXPECT_TRUE(pass.changed.empty());
   }
 }
 
@@ -157,7 +158,7 @@ TEST_F(Commit, WithoutIncomingRecordsTheJournalCatchesUpAndItemsJsonStays) {
 
   auto ended = finish_sync_pass(pass, *state);
   ASSERT_TRUE(ended) << ended.error();
-  EXPECT_FALSE(pass.changed);
+  EXPECT_TRUE(pass.changed.empty());
   const auto entries = journal().accounts.at(pass.account_key).entries;
   EXPECT_FALSE(entries.at(test_uuid(1)).media_dirty);
   EXPECT_TRUE(entries.at(test_uuid(2)).media_dirty);
@@ -178,7 +179,7 @@ TEST_F(Commit, AnIdleCommitWritesNeitherFile) {
 
   auto ended = finish_sync_pass(pass, *state);
   ASSERT_TRUE(ended) << ended.error();
-  EXPECT_FALSE(pass.changed);
+  EXPECT_TRUE(pass.changed.empty());
   EXPECT_EQ(std::filesystem::last_write_time(dir / "items.json"), items_time);
   EXPECT_EQ(std::filesystem::last_write_time(dir / "sync-state.json"), journal_time);
   EXPECT_EQ(read_file_text(dir / "items.json"), items_before);

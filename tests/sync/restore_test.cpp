@@ -287,8 +287,9 @@ TEST_F(Restore, SaveDuringRestoreWaitsForTheReload) {
         (void)store_->change([](LibraryData& data) -> Result<LibraryChange> {
           Item item = new_item("", "test");
           item.text = "added";
+          ChangedItems what = ChangedItems::item(item.id);
           data.items.push_back(std::move(item));
-          return items_change([](LibraryData& d) { d.items.pop_back(); });
+          return items_change(std::move(what), [](LibraryData& d) { d.items.pop_back(); });
         });
       });
     }

@@ -57,11 +57,12 @@ class RunSync : public ::testing::Test {
 TEST_F(RunSync, AnIdlePassSendsTwoStatusEventsAndNoLibraryChange) {
   app.secrets["webdav-password"] = "pw";
   WebDavTarget seen;
-  auto status = run_sync_with(app, *state, [&](WebDavTarget target, AppState&) -> Result<bool> {
-    seen = std::move(target);
-    EXPECT_TRUE(state->sync_status->lock()->running);
-    return false;
-  });
+  auto status =
+      run_sync_with(app, *state, [&](WebDavTarget target, AppState&) -> Result<ChangedItems> {
+        seen = std::move(target);
+        EXPECT_TRUE(state->sync_status->lock()->running);
+        return ChangedItems{};
+      });
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(seen.password, "pw");
   EXPECT_EQ(seen.account_key, "http://127.0.0.1:9/dav\nann");
@@ -80,19 +81,24 @@ TEST_F(RunSync, AnIdlePassSendsTwoStatusEventsAndNoLibraryChange) {
 
 TEST_F(RunSync, AChangeOrAFailureSendsLibraryChangedAndAFailureKeepsTheLastSuccess) {
   *state->sync_status->lock() = SyncStatus{false, "earlier", "old error"};
-  auto changed =
-      run_sync_with(app, *state, [](WebDavTarget, AppState&) -> Result<bool> { return true; });
+  auto changed = run_sync_with(app, *state, [](WebDavTarget, AppState&) -> Result<ChangedItems> {
+    return ChangedItems{.all = false, .ids = {"a"}, .removed = {"b"}};
+  });
   ASSERT_TRUE(changed) << changed.error();
   EXPECT_EQ(library_changed(), 1u);
+  EXPECT_EQ(app.events_named("library-changed").back().payload,
+            Json::parse(R"({"all":false,"ids":["a"],"removed":["b"]})"));
   const std::string success = *changed->lastSuccess;
   EXPECT_NE(success, "earlier");
 
-  auto failed = run_sync_with(app, *state, [](WebDavTarget, AppState&) -> Result<bool> {
+  auto failed = run_sync_with(app, *state, [](WebDavTarget, AppState&) -> Result<ChangedItems> {
     return fail("WebDAV 同步失败：HTTP 507");
   });
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "WebDAV 同步失败：HTTP 507");
   EXPECT_EQ(library_changed(), 2u);
+  EXPECT_EQ(app.events_named("library-changed").back().payload,
+            Json::parse(R"({"all":true,"ids":[],"removed":[]})"));
   EXPECT_EQ(*state->sync_status->lock(), (SyncStatus{false, success, "WebDAV 同步失败：HTTP 507"}));
   // The error of a pass disappears as soon as the next one starts.
   EXPECT_EQ(status_events().at(2), (SyncStatus{true, success, std::nullopt}));
@@ -112,11 +118,12 @@ TEST_F(RunSync, SettingsChangedDuringThePassDropItsResultAndResetTheStatus) {
         s.webdavUsername = "ann";
       });
       *state->sync_status->lock() = SyncStatus{false, "earlier", std::nullopt};
-      auto answer = run_sync_with(app, *state, [&](WebDavTarget, AppState&) -> Result<bool> {
-        edit_settings(edit);
-        if (engine_fails) return fail("请先开启 WebDAV 自动同步");
-        return true;
-      });
+      auto answer =
+          run_sync_with(app, *state, [&](WebDavTarget, AppState&) -> Result<ChangedItems> {
+            edit_settings(edit);
+            if (engine_fails) return fail("请先开启 WebDAV 自动同步");
+            return ChangedItems::item("a");
+          });
       ASSERT_FALSE(answer);
       EXPECT_EQ(answer.error(), kSyncSettingsChanged);
       EXPECT_EQ(*state->sync_status->lock(), SyncStatus{});
@@ -128,9 +135,9 @@ TEST_F(RunSync, SettingsChangedDuringThePassDropItsResultAndResetTheStatus) {
 TEST_F(RunSync, AnAddressThatIsRefusedFailsWithoutRunningTheEngine) {
   edit_settings([](Settings& s) { s.webdavAddress = "http://dav.example/remote/"; });
   bool ran = false;
-  auto answer = run_sync_with(app, *state, [&](WebDavTarget, AppState&) -> Result<bool> {
+  auto answer = run_sync_with(app, *state, [&](WebDavTarget, AppState&) -> Result<ChangedItems> {
     ran = true;
-    return false;
+    return ChangedItems{};
   });
   ASSERT_FALSE(answer);
   EXPECT_FALSE(ran);
@@ -144,7 +151,7 @@ TEST_F(RunSync, ASecondPassWaitsForTheRunningOneAndAnswersForItself) {
   std::atomic<int> inside{0};
   std::atomic<bool> overlapped{false};
   auto engine = [&](bool first) {
-    return [&, first](WebDavTarget, AppState&) -> Result<bool> {
+    return [&, first](WebDavTarget, AppState&) -> Result<ChangedItems> {
       if (inside.fetch_add(1) != 0) overlapped = true;
       if (first) {
         first_entered.set_value();
@@ -152,7 +159,7 @@ TEST_F(RunSync, ASecondPassWaitsForTheRunningOneAndAnswersForItself) {
       }
       inside.fetch_sub(1);
       if (first) return fail("first");
-      return false;
+      return ChangedItems{};
     };
   };
   auto first =

@@ -54,7 +54,7 @@ Result<void> attach(AppState& state, const std::string& id, const std::string& n
     fs::copy_file(source, library.library_dir / path, fs::copy_options::overwrite_existing, ec);
     if (ec) return fail(ec.message());
     item->assets.push_back(Asset{.file = path});
-    return items_change([id](LibraryData& l) {
+    return items_change(ChangedItems::item(id), [id](LibraryData& l) {
       if (Item* i = find_item(l, id)) i->assets.pop_back();
     });
   });
@@ -87,6 +87,7 @@ int run(int argc, char** argv) {
   const CommandContext ctx{app, state, runtime};
 
   std::string pause_at;
+  std::size_t told = 0;  // "library-changed" events already reported
   const SyncEngine engine = [&](WebDavTarget target, AppState& pass_state) {
     return run_sync_steps(std::move(target), pass_state, sync_steps(), [&](std::string_view point) {
       if (point != pause_at) return;
@@ -124,6 +125,13 @@ int run(int argc, char** argv) {
       out = "ok";
     } else if (command == "ping") {
       out = "ok";
+    } else if (command == "told") {
+      // The payloads of the "library-changed" events sent since the last "told", as one array.
+      Json payloads = Json::array();
+      const auto events = app.events_named("library-changed");
+      for (std::size_t i = told; i < events.size(); ++i) payloads.push_back(events[i].payload);
+      told = events.size();
+      out = "ok " + payloads.dump();
     } else {
       out = "error unknown command";
     }

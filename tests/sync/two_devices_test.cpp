@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/json.h"
 #include "library/library_files.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
@@ -152,6 +154,42 @@ TEST_F(TwoDevices, AnItemWithMediaArrivesByteIdenticalAndADeleteFollows) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staging-"));
     }
   }
+}
+
+// The pages of the device a pass brings changes to are told which items the pass added, changed
+// and removed.
+TEST_F(TwoDevices, APassNamesTheItemsItBringsChangesAndRemoves) {
+  Device a(root / "a", apache->url());
+  Device b(root / "b", apache->url());
+  const std::string kept = a.capture("留着的笔记");
+  const std::string edited = a.capture("要改的笔记");
+  const std::string deleted = a.capture("要删的笔记");
+  a.ok("pass");
+  b.ok("told");
+  b.ok("pass");
+  const auto sorted = [](std::vector<std::string> ids) {
+    std::sort(ids.begin(), ids.end());  // a pass takes its records in id order
+    return Json(ids);
+  };
+  const auto told = [](const Json& ids, const Json& removed) {
+    return Json::array({Json{{"all", false}, {"ids", ids}, {"removed", removed}}}).dump();
+  };
+  // The server also holds what earlier tests removed: B's first pass names those as removed.
+  const Json first = Json::parse(b.ok("told"));
+  ASSERT_EQ(first.size(), 1u) << first;
+  EXPECT_EQ(first[0]["all"], false);
+  EXPECT_EQ(first[0]["ids"], sorted({kept, edited, deleted}));
+
+  a.ok("edit " + edited + " 改过的标题");
+  a.ok("delete " + deleted);
+  const std::string added = a.capture("新来的笔记");
+  a.ok("pass");
+  b.ok("pass");
+  EXPECT_EQ(b.ok("told"), told(sorted({edited, added}), Json::array({deleted})));
+
+  // A pass that brings nothing tells nothing.
+  b.ok("pass");
+  EXPECT_EQ(b.ok("told"), "[]");
 }
 
 TEST_F(TwoDevices, BothEditOneItemAndBothEndWithTheLaterEdit) {
