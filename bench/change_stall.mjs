@@ -1,25 +1,31 @@
-// What one change costs the page of a large library, in the real program under Xvfb: the page
-// re-reads the whole list after every "library-changed", so one `update_item` is followed by a
-// `list_items` and its reply. The figures, each beside the same figures of the other binaries
-// measured in turns in the same run:
+// What one change costs the page of a large library, in the real program under Xvfb, for three
+// kinds of change, each on a fresh program: an edit (`update_item` of the newest item's title, the
+// program's first save), a capture (`capture_shortcut` of a text) and a whole re-read (a
+// "library-changed" of the whole library delivered to the page, as after an import, a restore or a
+// clear: the page reads `list_items` whole). The figures, each beside the same figures of the other
+// binaries measured in turns in the same run:
+//   - when the page shows the change (the edited title, or the captured text, on the home page's
+//     recent items; for the re-read, when the list's worker posts its last message), counted from
+//     the call and from the command's answer;
 //   - the page's longest main-thread stall from the change until 2 s after the page shows it (at
 //     most a window of 0.6 ms an item) (a 0 ms timer chain in the page: the longest gap between two
 //     of its ticks), and the time it is busy (the sum of the gaps over 50 ms);
-//   - when the page shows the change (the newest item's new title, on the home page), and where the
-//     time until then goes: when `update_item` is answered, when the re-read's `list_items` is
-//     answered and handed to the list's worker, when the worker posts its first items and its
-//     last message; then one more read of the list step by step on the page's thread (the
+//   - how many whole reads of the list the page made meanwhile (replies handed to the list's
+//     worker), and for the re-read when its `list_items` was answered and when the worker posted
+//     its first items; then one more read of the list step by step on the page's thread (the
 //     answer, the body's fetch, its unpacking, decoding, parsing), to weigh the reply's form;
 //   - the slowest answer of a command sent meanwhile (`random_item`, every 25 ms: it goes through
 //     the window thread and the library's lock, as an edit does);
-//   - start-up to page ready with the library, beside the same program's start-up with an empty
-//     library: when the page marks itself ready, and when it first answers after that (a busy page
-//     answers late).
+//   - start-up to page ready with the library (every launch), beside the same program's start-up
+//     with an empty library: when the page marks itself ready, and when it first answers after
+//     that (a busy page answers late).
 // The change is made once the page has drawn its first list and is quiet. The libraries are
-// library_bench's synthetic ones (written by BM_ListItemsReply into tmp).
+// library_bench's synthetic ones (written by BM_ListItemsReply into tmp): Chinese notes of about
+// 1 KB each.
 //
-// Usage: DISPLAY=... TESSARY_BINARIES=new:old LIBRARY_BENCH=build/bench/library_bench \
-//        [SIZES=10000,100000] [READY_ONLY=1] node bench/change_stall.mjs [rounds]
+// Usage: DISPLAY=... TESSARY_BINARIES=old:new LIBRARY_BENCH=build/bench/library_bench \
+//        [SIZES=10000,100000] [KINDS=edit,capture,reread] [READY_ONLY=1] \
+//        node bench/change_stall.mjs [rounds]
 import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -28,6 +34,7 @@ import { Session, makeHome, waitFor } from "../tests/e2e/webdriver.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
 const sizes = (process.env.SIZES ?? "10000,100000").split(",").map(Number);
+const kinds = (process.env.KINDS ?? "edit,capture,reread").split(",");
 const binaries = (process.env.TESSARY_BINARIES ?? process.env.TESSARY_BINARY).split(":");
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 // How long the page is watched after the change at most: until it shows the change and 2 s more.
@@ -90,10 +97,11 @@ async function launch(binary, size) {
 
 const change_script = `
   const m = await import(args[0]);
-  // The item changed is the newest, whose title the home page lists among its recent items; the
-  // page's main thread reads no list of its own.
+  // The item edited is the newest, whose title the home page lists among its recent items, as it
+  // lists a new capture's text; the page's main thread reads no list of its own.
   const id = args[3];
-  const title = "changed " + Date.now();
+  const kind = args[4];
+  const title = (kind === "edit" ? "changed " : "随手记下的一段文字 ") + Date.now();
   // The page has drawn its first list (the home page's first figure, the item count, shows every
   // item) and is quiet after it: no task longer than 100 ms for 2 s (or 150 s have passed).
   await new Promise((resolve) => {
@@ -113,9 +121,10 @@ const change_script = `
   // The list's way through the page's worker: when the page hands the worker the re-read's reply
   // (the shell answered list_items), and when the worker posts its first items and its last
   // message (it has fetched, unpacked, parsed and compared the list).
-  const marks = {};
+  const marks = { wholeReads: 0 };
   const post = Worker.prototype.postMessage;
   Worker.prototype.postMessage = function (message, ...rest) {
+    if (message && "seq" in message && "reply" in message) marks.wholeReads += 1;
     if (message && "seq" in message && "reply" in message && marks.replied === undefined) {
       marks.replied = performance.now() - start;
       this.addEventListener("message", (event) => {
@@ -150,19 +159,30 @@ const change_script = `
     });
   }, 25);
   const start = performance.now();
-  await m.invoke("update_item", { id, patch: { title } });
+  if (kind === "edit") await m.invoke("update_item", { id, patch: { title } });
+  else if (kind === "capture") await m.invoke("capture_shortcut", { text: title });
+  else window.__TESSARY_DELIVER__({ event: "library-changed", payload: { all: true, ids: [], removed: [] } });
   const answered = performance.now() - start;
-  // Until the page shows the new title and 2 s after, or the window has passed.
+  // Until the page shows the change and 2 s after, or the window has passed. The page's changes
+  // are watched as they are made, so that the time does not wait for the next poll.
   let fetched = null;
   let shown = null;
+  const is_shown = () =>
+    kind === "reread"
+      ? marks.done !== undefined
+      : [...document.querySelectorAll(".recent-row .name")].some((name) => name.textContent === title);
+  const observer = new MutationObserver(() => {
+    if (shown === null && is_shown()) shown = performance.now() - start;
+  });
+  observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   const end = () => (shown === null ? args[1] : shown + 2000);
   while (performance.now() - start < end()) {
     if (fetched === null && reads() > before) fetched = performance.now() - start;
-    if (shown === null && document.querySelector(".recent-row .name")?.textContent === title)
-      shown = performance.now() - start;
+    if (shown === null && is_shown()) shown = performance.now() - start;
     await new Promise((r) => setTimeout(r, 20));
   }
   running = false;
+  observer.disconnect();
   clearInterval(probe);
   Worker.prototype.postMessage = post;
   await new Promise((r) => setTimeout(r, 200));
@@ -176,7 +196,7 @@ const change_script = `
     steps[name] = Math.round(now - at);
     at = now;
   };
-  const reply = await m.invokeReply("list_items");
+  const reply = kind === "reread" ? await m.invokeReply("list_items") : "";
   step("answer");
   if (typeof reply !== "string") {
     const response = await fetch(reply.stream, { cache: "no-store" });
@@ -208,15 +228,15 @@ const change_script = `
     startEpoch: Math.round(performance.timeOrigin + start),
   };`;
 
-// READY_ONLY=1 measures the start-ups alone.
-async function measure(binary, size) {
+// READY_ONLY=1 measures the start-ups alone. Each kind of change runs on a fresh program.
+async function measure(binary, size, kind) {
   const empty = await launch(binary, 0);
   await empty.session.stop();
   const full = await launch(binary, size);
   const ready = { ready: full.ready, emptyReady: empty.ready, marked: full.marked, emptyMarked: empty.marked };
   try {
     if (process.env.READY_ONLY) return ready;
-    const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size), size, newest(size));
+    const r = await full.session.run(change_script, await full.session.moduleUrl(), windowMs(size), size, newest(size), kind);
     if (!r.ok) throw new Error(r.error);
     return { ...r.value, ...ready };
   } finally {
@@ -224,32 +244,46 @@ async function measure(binary, size) {
   }
 }
 
+const what = {
+  edit: "one update_item of the newest item's title (the first save)",
+  capture: "one capture_shortcut of a text",
+  reread: "one whole re-read of the list",
+};
+
 for (const size of sizes) {
-  const results = binaries.map(() => []);
-  for (let i = 0; i < rounds; i++)
+  for (const kind of process.env.READY_ONLY ? ["edit"] : kinds) {
+    const results = binaries.map(() => []);
+    for (let i = 0; i < rounds; i++)
+      for (const [n, binary] of binaries.entries()) {
+        results[n].push(await measure(binary, size, kind));
+        console.error(`${size} items, ${kind}, round ${i + 1}: ${binary}: ${JSON.stringify(results[n].at(-1))}`);
+      }
+    console.log(`${size} items, ${process.env.READY_ONLY ? "start-up" : what[kind]} (medians of ${rounds} fresh programs):`);
     for (const [n, binary] of binaries.entries()) {
-      results[n].push(await measure(binary, size));
-      console.error(`${size} items, round ${i + 1}: ${binary}: ${JSON.stringify(results[n].at(-1))}`);
+      const rs = results[n];
+      const med = (f) => median(rs.map((r) => f(r) ?? NaN));
+      const f = (key) => `${med((r) => r[key]).toFixed(0)} ms`;
+      const ratio = (a, b) => med((r) => r[a] / r[b]).toFixed(2);
+      const stall = `page's longest stall ${f("longest")}, busy ${f("busy")}; slowest command meanwhile ${f("slowestAnswer")}; `;
+      let change = "";
+      if (process.env.READY_ONLY) change = "";
+      else if (kind === "reread")
+        change =
+          `re-read done after ${f("shown")} (list_items answered ${f("replied")}, first items from the worker ${f("firstItems")}); ` +
+          stall +
+          "one read on the page's thread: " +
+          ["answer", "fetch", "unpack", "decode", "parse"].map((k) => `${k} ${med((r) => r.steps?.[k]).toFixed(0)} ms`).join(", ") +
+          ` (${(med((r) => r.steps?.bodyBytes) / 1e6).toFixed(1)} MB body, ${(med((r) => r.steps?.textBytes) / 1e6).toFixed(1)} MB text); `;
+      else
+        change =
+          `shown ${f("shown")} after the call, ${med((r) => r.shown - r.changeAnswered).toFixed(0)} ms after the answer ` +
+          `(answered ${f("changeAnswered")}); whole reads of the list meanwhile ${med((r) => r.wholeReads)}; ` +
+          stall;
+      console.log(
+        `  ${binary}: ${change}` +
+          `ready (first answer after the mark) ${f("ready")} against ${f("emptyReady")} empty (${ratio("ready", "emptyReady")}×); ` +
+          `marked ready ${f("marked")} against ${f("emptyMarked")} empty (${ratio("marked", "emptyMarked")}×)`,
+      );
     }
-  console.log(`${size} items, one update_item (medians of ${rounds}):`);
-  for (const [n, binary] of binaries.entries()) {
-    const rs = results[n];
-    const f = (key) => `${median(rs.map((r) => r[key] ?? NaN)).toFixed(0)} ms`;
-    const ratio = (a, b) => median(rs.map((r) => r[a] / r[b])).toFixed(2);
-    const change = process.env.READY_ONLY
-      ? ""
-      : `page's longest stall ${f("longest")}, busy ${f("busy")}; ` +
-        `slowest command meanwhile ${f("slowestAnswer")}; list read after ${f("fetched")}, ` +
-        `change shown after ${f("shown")} (update_item answered ${f("changeAnswered")}, ` +
-        `list_items answered ${f("replied")}, first items from the worker ${f("firstItems")}, ` +
-        `its last ${f("done")}); one read on the page's thread: ` +
-        ["answer", "fetch", "unpack", "decode", "parse"].map((k) => `${k} ${median(rs.map((r) => r.steps?.[k] ?? NaN)).toFixed(0)} ms`).join(", ") +
-        ` (${(median(rs.map((r) => r.steps?.bodyBytes ?? NaN)) / 1e6).toFixed(1)} MB body, ` +
-        `${(median(rs.map((r) => r.steps?.textBytes ?? NaN)) / 1e6).toFixed(1)} MB text); `;
-    console.log(
-      `  ${binary}: ${change}` +
-        `ready (first answer after the mark) ${f("ready")} against ${f("emptyReady")} empty (${ratio("ready", "emptyReady")}×); ` +
-        `marked ready ${f("marked")} against ${f("emptyMarked")} empty (${ratio("marked", "emptyMarked")}×)`,
-    );
   }
 }

@@ -2,11 +2,13 @@
 // resolves to the function that ends the subscription.
 import { listen, type UnlistenFn } from "../../shared/event";
 import type { ClipboardChange } from "./library_types";
+import { type LibraryChange, read_change } from "./list_change";
 
 export type { UnlistenFn };
 
-export function on_library_changed(handler: () => void): Promise<UnlistenFn> {
-  return listen("library-changed", () => handler());
+/** The handler receives what changed; a payload it cannot read stands for a change of all. */
+export function on_library_changed(handler: (change: LibraryChange) => void): Promise<UnlistenFn> {
+  return listen("library-changed", (event) => handler(read_change(event.payload)));
 }
 
 export function on_settings_changed(handler: () => void): Promise<UnlistenFn> {

@@ -1,7 +1,8 @@
-// The data sources of library state: the item list and the library figures. Each reads its
-// command at mount and again on every "library-changed". Each reply of the figures replaces the
-// held value; the list's replies are read off the page's main thread and only what changed
-// reaches the page (list_source.ts).
+// The data sources of library state: the item list and the library figures. The figures are read
+// at mount and again on every "library-changed", each reply replacing the held value. The list is
+// read whole at mount; after that each change is read by the ids it names, or whole when the
+// whole library may have changed; a whole reply is read off the page's main thread and only what
+// changed reaches the page (list_source.ts).
 import { useEffect, useState } from "react";
 import { command_api } from "./command_api";
 import { end_subscription, on_library_changed } from "./events";
@@ -17,7 +18,7 @@ function use_library_read<T>(read: () => Promise<T>, initial: T): T {
     let started = 0;
     let shown = 0;
     // A failed read keeps the last value; the next "library-changed" tries again.
-    const load = () => {
+    const load = (): void => {
       const number = ++started;
       read().then(
         (reply) => {
@@ -29,7 +30,7 @@ function use_library_read<T>(read: () => Promise<T>, initial: T): T {
       );
     };
     load();
-    const subscription = on_library_changed(load);
+    const subscription = on_library_changed(() => load());
     subscription.catch((error) => console.error(error));
     return () => {
       mounted = false;
@@ -50,7 +51,7 @@ export function use_items(): Item[] {
   useEffect(() => {
     const source = open_list_source(setItems);
     source.read();
-    const subscription = on_library_changed(source.read);
+    const subscription = on_library_changed(source.changed);
     subscription.catch((error) => console.error(error));
     return () => {
       source.close();

@@ -1,8 +1,10 @@
-// Reads `list_items` replies and hands on each new list as a patch against the one before it, in
-// messages small enough to take without holding up the page: the changed items in runs (a
-// structured copy, which the page takes in about half the time it parses the same items' JSON),
-// then the removals and the order. It runs in the list's worker, or in the page where there is
-// none.
+// Reads the whole list's `list_items` replies (at start-up and after a change of the whole library)
+// and hands on each new list as a patch against the one before it, in messages small enough to
+// take without holding up the page: the changed items in runs (a structured copy, which the page
+// takes in about half the time it parses the same items' JSON), then the removals and the order.
+// The changes the page reads by id are applied here too, so that the next whole read is compared
+// with the list the page holds. It runs in the list's worker, or in the page where there is none.
+import { patch_by_ids } from "./list_change";
 import { KeyedList, diff_lists } from "./list_patch";
 import type { Item } from "./library_types";
 import { type CommandReply, type StreamedReply, replyValue } from "../../shared/command_reply";
@@ -14,6 +16,12 @@ export type ReaderMessage =
   | { seq: number; kind: "items"; keys: string[]; items: Item[] }
   | { seq: number; kind: "done"; removed: string[]; order: string[] | null }
   | { seq: number; kind: "failed"; error: string };
+
+/** A change the page read by id: the ids it named, and their items as they are now. */
+export interface ReadById {
+  named: string[];
+  items: Item[];
+}
 
 /** Items per "items" message: the first run is about a screenful, the others larger. */
 export const first_run = 200;
@@ -53,5 +61,11 @@ export class ListReader {
       this.post({ seq, kind: "items", keys, items: patch.items.slice(from, from + run) });
     }
     this.post({ seq, kind: "done", removed: patch.removed, order: patch.order });
+  }
+
+  /** Applies a change the page read by id, as the page applies it to its own list. */
+  patch(change: ReadById): void {
+    const items = patch_by_ids(this.held.items, new Set(change.named), change.items);
+    if (items !== this.held.items) this.held = new KeyedList(items);
   }
 }

@@ -162,7 +162,12 @@ describe("commands", () => {
 
 describe("events", () => {
   it.each([
-    ["library-changed", on_library_changed, null, undefined],
+    [
+      "library-changed",
+      on_library_changed,
+      { all: false, ids: ["i7"], removed: ["i8"] },
+      { all: false, ids: ["i7"], removed: ["i8"] },
+    ],
     ["settings-changed", on_settings_changed, null, undefined],
     ["notice", on_notice, "已保存剪贴板内容", "已保存剪贴板内容"],
     ["open-item", on_open_item, "i7", "i7"],
