@@ -352,7 +352,7 @@ std::string add_ready_item(ArchiveFixture& fixture, const std::string& url) {
   const std::string id = note.id;
   (void)fixture.state->library_store->change([&](LibraryData& library) -> Result<LibraryChange> {
     library.items.push_back(std::move(note));
-    return items_change(nullptr);
+    return items_change(ChangedItems::item(id), nullptr);
   });
   return id;
 }
