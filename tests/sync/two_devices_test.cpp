@@ -174,11 +174,14 @@ TEST_F(TwoDevices, APassNamesTheItemsItBringsChangesAndRemoves) {
   const auto told = [](const Json& ids, const Json& removed) {
     return Json::array({Json{{"all", false}, {"ids", ids}, {"removed", removed}}}).dump();
   };
-  // The server also holds what earlier tests removed: B's first pass names those as removed.
+  // The server also holds what earlier tests left on it, removed or not: B's first pass names
+  // those too, beside A's three notes.
   const Json first = Json::parse(b.ok("told"));
   ASSERT_EQ(first.size(), 1u) << first;
   EXPECT_EQ(first[0]["all"], false);
-  EXPECT_EQ(first[0]["ids"], sorted({kept, edited, deleted}));
+  for (const std::string& id : {kept, edited, deleted}) {
+    EXPECT_NE(std::ranges::find(first[0]["ids"], Json(id)), first[0]["ids"].end()) << id << first;
+  }
 
   a.ok("edit " + edited + " 改过的标题");
   a.ok("delete " + deleted);
