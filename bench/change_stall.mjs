@@ -1,11 +1,12 @@
 // What one change costs the page of a large library, in the real program under Xvfb, for three
 // kinds of change, each on a fresh program: an edit (`update_item` of the newest item's title, the
-// program's first save), a capture (`capture_shortcut` of a text) and a whole re-read (a
+// program's first save), a capture (`capture_shortcut` of a text), a removal (`delete_item` of the
+// newest item) and a whole re-read (a
 // "library-changed" of the whole library delivered to the page, as after an import, a restore or a
 // clear: the page reads `list_items` whole). The figures, each beside the same figures of the other
 // binaries measured in turns in the same run:
 //   - when the page shows the change (the edited title, or the captured text, on the home page's
-//     recent items; for the re-read, when the list's worker posts its last message), counted from
+//     recent items; for the removal, the home page's item count one less; for the re-read, when the list's worker posts its last message), counted from
 //     the call and from the command's answer;
 //   - the page's longest main-thread stall from the change until 2 s after the page shows it (at
 //     most a window of 0.6 ms an item) (a 0 ms timer chain in the page: the longest gap between two
@@ -24,7 +25,7 @@
 // 1 KB each.
 //
 // Usage: DISPLAY=... TESSARY_BINARIES=old:new LIBRARY_BENCH=build/bench/library_bench \
-//        [SIZES=10000,100000] [KINDS=edit,capture,reread] [READY_ONLY=1] \
+//        [SIZES=10000,100000] [KINDS=edit,capture,delete,reread] [READY_ONLY=1] \
 //        node bench/change_stall.mjs [rounds]
 import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
@@ -161,6 +162,7 @@ const change_script = `
   const start = performance.now();
   if (kind === "edit") await m.invoke("update_item", { id, patch: { title } });
   else if (kind === "capture") await m.invoke("capture_shortcut", { text: title });
+  else if (kind === "delete") await m.invoke("delete_item", { id });
   else window.__TESSARY_DELIVER__({ event: "library-changed", payload: { all: true, ids: [], removed: [] } });
   const answered = performance.now() - start;
   // Until the page shows the change and 2 s after, or the window has passed. The page's changes
@@ -170,6 +172,8 @@ const change_script = `
   const is_shown = () =>
     kind === "reread"
       ? marks.done !== undefined
+      : kind === "delete"
+      ? (document.querySelector(".stat-value")?.textContent ?? "").replace(/\\D/g, "") === String(args[2] - 1)
       : [...document.querySelectorAll(".recent-row .name")].some((name) => name.textContent === title);
   const observer = new MutationObserver(() => {
     if (shown === null && is_shown()) shown = performance.now() - start;
@@ -247,6 +251,7 @@ async function measure(binary, size, kind) {
 const what = {
   edit: "one update_item of the newest item's title (the first save)",
   capture: "one capture_shortcut of a text",
+  delete: "one delete_item of the newest item",
   reread: "one whole re-read of the list",
 };
 

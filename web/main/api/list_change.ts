@@ -94,25 +94,32 @@ export function patch_by_ids(
     if (same_place) in_place.set(item.id, item);
     else placed.push(item);
   }
-  const kept: Item[] = [];
-  for (const item of list) {
-    if (!named.has(item.id)) kept.push(item);
-    else {
-      const now = in_place.get(item.id);
-      if (now) kept.push(now);
-    }
+  // The list is copied in runs between the entries named, a copy of a run being far cheaper than
+  // an item at a time over a large list.
+  const runs: (readonly Item[])[] = [];
+  let from = 0;
+  for (let at = 0; at < list.length; at++) {
+    if (!named.has(list[at].id)) continue;
+    runs.push(list.slice(from, at));
+    const now = in_place.get(list[at].id);
+    if (now) runs.push([now]);
+    from = at + 1;
   }
+  const kept = from === 0 ? list : joined([...runs, list.slice(from)]);
   if (placed.length === 0) return kept;
   // Newest first, as the list; items of one time stay in the order they came in.
   placed.sort((a, b) => compare_times(b.createdAt, a.createdAt));
-  const result: Item[] = [];
-  let from = 0;
+  const pieces: (readonly Item[])[] = [];
+  from = 0;
   for (const item of placed) {
     const at = first_older(kept, item.createdAt, from);
-    for (let i = from; i < at; i++) result.push(kept[i]);
-    result.push(item);
+    pieces.push(kept.slice(from, at), [item]);
     from = at;
   }
-  for (let i = from; i < kept.length; i++) result.push(kept[i]);
-  return result;
+  pieces.push(kept.slice(from));
+  return joined(pieces);
+}
+
+function joined(runs: readonly (readonly Item[])[]): Item[] {
+  return runs.length <= 1000 ? ([] as Item[]).concat(...runs) : runs.flat();
 }

@@ -8,7 +8,7 @@ import { error_text, translate_text } from "../i18n/translate";
 import { Omnibox } from "../omnibox/Omnibox";
 import { use_omnibox } from "../omnibox/use_omnibox";
 import { apply_theme_settings } from "../theme/apply_theme";
-import { count_by_key } from "./count_by_key";
+import { count_by_key, recount_by_key, type KeyCount } from "./count_by_key";
 import { Header } from "./Header";
 import { count_text, heading_title, scope_items } from "./heading";
 import { start_page, type PageId } from "./pages";
@@ -20,10 +20,16 @@ import { prefetch_viewer } from "../viewer/LazyItemViewer";
 import { InsightsView } from "../views/InsightsView";
 import type { ChipId } from "../views/item_filters";
 import { LibraryView } from "../views/LibraryView";
-import { same_collection, use_list_value } from "../views/use_list_value";
+import { same_collection, use_list_value, type ListDelta } from "../views/use_list_value";
 import type { Item } from "../api/library_types";
 
-const folder_counts = (items: readonly Item[]) => count_by_key(items, (item) => item.collection);
+const folder_of = (item: Item) => item.collection;
+const folder_counts = (items: readonly Item[]) => count_by_key(items, folder_of);
+const updated_folder_counts = (
+  counts: readonly KeyCount[],
+  delta: ListDelta,
+  items: readonly Item[],
+) => recount_by_key(counts, items, folder_of, delta.added, delta.removed);
 
 // The settings view is a chunk of its own, loaded when first shown. The home view is the page the
 // window opens on, and comes with the frame.
@@ -105,7 +111,13 @@ export function AppShell() {
     else omnibox.focus();
   });
 
-  const folders = use_list_value(items, folder_counts, same_collection);
+  const folders = use_list_value(
+    items,
+    folder_counts,
+    same_collection,
+    null,
+    updated_folder_counts,
+  );
   const listed = useMemo(() => scope_items(items, page, scope), [items, page, scope]);
 
   return (

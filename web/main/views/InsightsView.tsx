@@ -6,7 +6,7 @@ import { translate_text } from "../i18n/translate";
 import { ItemContextMenu, type MenuTarget } from "../item_menu/ItemContextMenu";
 import { relative_time } from "../lib/format";
 import { source_color } from "../lib/source_color";
-import { folder_choices } from "./folder_choices";
+import { folder_choices, updated_folder_choices } from "./folder_choices";
 import {
   home_figures,
   same_figures,
@@ -136,9 +136,15 @@ export function InsightsView({ items, onOpen, onToast }: InsightsViewProps) {
     (list) => home_figures(list, today),
     same_figures,
     today,
-    (last, replaced) => updated_home_figures(last, replaced, today),
+    (last, delta, list) => updated_home_figures(last, delta, list, today),
   );
-  const folders = use_list_value(items, folder_choices, same_collection);
+  const folders = use_list_value(
+    items,
+    folder_choices,
+    same_collection,
+    null,
+    updated_folder_choices,
+  );
   const recent = items.slice(0, 6);
   const open_menu = (event: MouseEvent, item: Item) => {
     event.preventDefault();

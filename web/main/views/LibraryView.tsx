@@ -8,7 +8,7 @@ import { ItemContextMenu, type MenuTarget } from "../item_menu/ItemContextMenu";
 import { ItemViewer } from "../viewer/LazyItemViewer";
 import { EmptyState } from "./EmptyState";
 import { FolderGrid } from "./FolderGrid";
-import { folder_choices } from "./folder_choices";
+import { folder_choices, updated_folder_choices } from "./folder_choices";
 import type { ChipId } from "./item_filters";
 import { Masonry } from "./Masonry";
 import { use_library_search } from "./use_library_search";
@@ -36,7 +36,13 @@ export function LibraryView(props: LibraryViewProps) {
   const { onOpenFolder, selected, onSelect, onToast } = props;
   const [menu, setMenu] = useState<MenuTarget | null>(null);
   const { shown, counts } = use_library_search(items, query, filter);
-  const folders = use_list_value(allItems, folder_choices, same_collection);
+  const folders = use_list_value(
+    allItems,
+    folder_choices,
+    same_collection,
+    null,
+    updated_folder_choices,
+  );
   const place = useMemo(() => viewer_place(selected, allItems, shown), [selected, allItems, shown]);
   const open_card = useCallback((id: string) => onSelect(id), [onSelect]);
   const open_menu = useCallback((x: number, y: number, item: Item) => setMenu({ x, y, item }), []);

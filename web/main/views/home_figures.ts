@@ -1,6 +1,7 @@
 // The home page's figures, all worked out from the item list and the clock.
 import type { Item } from "../api/library_types";
-import { count_by_key, type KeyCount } from "../shell/count_by_key";
+import { count_by_key, recount_by_key, type KeyCount } from "../shell/count_by_key";
+import type { ListDelta } from "./use_list_value";
 
 export const day_ms = 86_400_000;
 
@@ -109,6 +110,8 @@ function settle(figures: HomeFigures, uses: Uses): HomeFigures {
   return figures;
 }
 
+const source_of = (item: Item) => item.sourceName;
+
 export function home_figures(items: readonly Item[], today: number): HomeFigures {
   const days: DayCount[] = [];
   for (let k = 6; k >= 0; k -= 1) days.push({ start: today - k * day_ms, count: 0 });
@@ -121,7 +124,7 @@ export function home_figures(items: readonly Item[], today: number): HomeFigures
     tags: 0,
     folders: 0,
     days,
-    sources: count_by_key(items, (item) => item.sourceName),
+    sources: count_by_key(items, source_of),
   };
   const uses: Uses = { tags: new Map(), folders: new Map() };
   for (const item of items) count_item(figures, uses, item, 1, today);
@@ -129,21 +132,26 @@ export function home_figures(items: readonly Item[], today: number): HomeFigures
 }
 
 /**
- * The figures after items were replaced in place by other versions ([before, after] pairs), for
- * the same `today`; null when they must be worked out from the whole list (a source changed).
+ * The figures of `items`, for the same `today`, from the figures of the list before `delta`;
+ * null for figures not made here.
  */
 export function updated_home_figures(
   figures: HomeFigures,
-  pairs: readonly (readonly [Item, Item])[],
+  delta: ListDelta,
+  items: readonly Item[],
   today: number,
 ): HomeFigures | null {
   const uses = uses_of.get(figures);
-  if (!uses || pairs.some(([before, after]) => before.sourceName !== after.sourceName)) return null;
-  const next: HomeFigures = { ...figures, days: figures.days.map((day) => ({ ...day })) };
+  const sources = recount_by_key(figures.sources, items, source_of, delta.added, delta.removed);
+  if (!uses || !sources) return null;
+  const next: HomeFigures = {
+    ...figures,
+    total: items.length,
+    sources,
+    days: figures.days.map((day) => ({ ...day })),
+  };
   const next_uses: Uses = { tags: new Map(uses.tags), folders: new Map(uses.folders) };
-  for (const [before, after] of pairs) {
-    count_item(next, next_uses, before, -1, today);
-    count_item(next, next_uses, after, 1, today);
-  }
+  for (const item of delta.removed) count_item(next, next_uses, item, -1, today);
+  for (const item of delta.added) count_item(next, next_uses, item, 1, today);
   return settle(next, next_uses);
 }

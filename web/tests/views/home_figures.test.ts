@@ -92,17 +92,14 @@ describe("updated_home_figures", () => {
     ["a folder given", c, { ...c, collection: "新的" }],
     ["a day", a, { ...a, createdAt: "2026-03-05T13:00:00Z" }],
     ["a link", b, { ...b, url: "https://x.com/b" }],
+    ["a source", a, { ...a, sourceName: "X" }],
   ];
 
   it.each(edits)("counts %s out and in again as the whole list would", (_name, before, after) => {
     const list = [a, b, c];
     const next = list.map((item) => (item === before ? after : item));
-    const updated = updated_home_figures(home_figures(list, today), [[before, after]], today);
+    const delta = { removed: [before], added: [after] };
+    const updated = updated_home_figures(home_figures(list, today), delta, next, today);
     expect(updated).toEqual(home_figures(next, today));
-  });
-
-  it("leaves a changed source to the whole list", () => {
-    const figures = home_figures([a, b], today);
-    expect(updated_home_figures(figures, [[a, { ...a, sourceName: "X" }]], today)).toBeNull();
   });
 });
