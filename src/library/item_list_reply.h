@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/item.h"
+#include "library/item_texts.h"
 
 namespace tessary {
 
@@ -20,8 +21,8 @@ class LibraryStore;
 // What the reply is joined from. The texts are shared and never change: they stay valid whatever
 // the library does after the lock is released.
 struct ItemListParts {
-  std::vector<std::shared_ptr<const std::string>> items;  // each object without its closing brace
-  std::string dir_member;                                 // ,"libraryDir":"<folder>"}
+  std::vector<KeptText> items;  // each object without its closing brace
+  std::string dir_member;       // ,"libraryDir":"<folder>"}
 };
 
 // How an item stands in the reply: its compact text without the closing brace, which the

@@ -492,8 +492,7 @@ bool read_span(od::parser& parser, simdjson::padded_string_view text, TextSpan s
 // The items of the array read on `parts` threads at once, each with its own parser and a share of
 // the elements. None when the text does not split or an element is not exactly one good item;
 // the reference reader then decides (and names the fault).
-std::optional<std::vector<Item>> read_items_in_parts(simdjson::padded_string_view text,
-                                                     unsigned parts) {
+std::optional<ItemsRead> read_items_in_parts(simdjson::padded_string_view text, unsigned parts) {
   auto spans = split_json_array(text, parts);
   if (!spans) return std::nullopt;
   const std::size_t count = spans->size();
@@ -527,26 +526,36 @@ std::optional<std::vector<Item>> read_items_in_parts(simdjson::padded_string_vie
     return true;
   });
   if (!read) return std::nullopt;
-  return items;
+  return ItemsRead{std::move(items), std::move(*spans)};
+}
+
+Result<ItemsRead> read_items_with_spans(simdjson::padded_string_view text, unsigned parts) {
+  if (std::string_view(text).starts_with(kBom)) return fail(kMalformed);
+  if (parts > 0) {
+    if (auto read = read_items_in_parts(text, parts)) return std::move(*read);
+  }
+  auto items = read_items_whole(text);
+  if (!items) return fail(std::move(items.error()));
+  return ItemsRead{std::move(*items), {}};
 }
 
 }  // namespace
 
-Result<std::vector<Item>> read_items_padded(simdjson::padded_string_view text) {
-  return read_items_split(text, text.length() >= kSplitFrom ? large_read_parts() : 0);
+Result<ItemsRead> read_items_padded(simdjson::padded_string_view text) {
+  return read_items_with_spans(text, text.length() >= kSplitFrom ? large_read_parts() : 0);
 }
 
 Result<std::vector<Item>> read_items_split(simdjson::padded_string_view text, unsigned parts) {
-  if (std::string_view(text).starts_with(kBom)) return fail(kMalformed);
-  if (parts > 0) {
-    if (auto items = read_items_in_parts(text, parts)) return std::move(*items);
-  }
-  return read_items_whole(text);
+  auto read = read_items_with_spans(text, parts);
+  if (!read) return fail(std::move(read.error()));
+  return std::move(read->items);
 }
 
 Result<std::vector<Item>> read_items_text(std::string_view text) {
   const simdjson::padded_string padded(text);
-  return read_items_padded(padded);
+  auto read = read_items_padded(padded);
+  if (!read) return fail(std::move(read.error()));
+  return std::move(read->items);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/text_span.h"
 #include "library/collections.h"
 #include "library/item.h"
 
@@ -18,10 +19,17 @@ Result<Item> read_item(simdjson::ondemand::value value);
 // JSON null is no item; anything else is read with read_item.
 Result<std::optional<Item>> read_optional_item(simdjson::ondemand::value value);
 
+// The items of items.json and, when the text was read in parts, where each one's text lies in it
+// (its object alone, without the white space around it); no spans otherwise.
+struct ItemsRead {
+  std::vector<Item> items;
+  std::vector<TextSpan> spans;
+};
+
 // The whole text of items.json, pretty or compact: white space, one array of items, white space.
 // The padded form reads the bytes in place: they must carry simdjson::SIMDJSON_PADDING spare bytes.
 // A large text is read on several threads at once (read_items_split).
-Result<std::vector<Item>> read_items_padded(simdjson::padded_string_view text);
+Result<ItemsRead> read_items_padded(simdjson::padded_string_view text);
 Result<std::vector<Item>> read_items_text(std::string_view text);
 
 // The same reading with the array split at line breaks into `parts` pieces whose elements are read

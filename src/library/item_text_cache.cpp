@@ -25,7 +25,7 @@ void ItemTextCache::write(std::span<const Item> items, const platform::PieceSink
   for (const Item& item : items) {
     if (is_kept(item)) kept.push_back(&item);
   }
-  const std::vector<std::shared_ptr<const std::string>> texts = texts_.texts(kept);
+  const std::vector<KeptText> texts = texts_.texts(kept);
   if (items.empty()) {
     put("[]");
     return;
@@ -44,6 +44,20 @@ void ItemTextCache::write(std::span<const Item> items, const platform::PieceSink
     if (!put(fresh)) return;
   }
   put("\n]");
+}
+
+void ItemTextCache::keep_loaded(std::shared_ptr<const std::string> file,
+                                std::span<const Item> items, std::span<const TextSpan> spans) {
+  std::vector<const Item*> kept;
+  std::vector<TextSpan> kept_spans;
+  kept.reserve(items.size());
+  kept_spans.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!is_kept(items[i])) continue;
+    kept.push_back(&items[i]);
+    kept_spans.push_back(spans[i]);
+  }
+  texts_.keep_loaded(std::move(file), kept, kept_spans);
 }
 
 }  // namespace tessary

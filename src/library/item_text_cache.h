@@ -3,8 +3,13 @@
 // serialises only the items that changed since (an item is known by its id and its fingerprint).
 // The texts of large items are not kept: those are written afresh at every save, one at a time, so
 // that a library of a few large notes does not hold each of them twice.
+// After a load the texts are the loaded file's own, until their items change: the first save is no
+// more work than a later one. An item that has not changed since it was read is written back as the
+// file held it.
 #include <cstddef>
+#include <memory>
 #include <span>
+#include <string>
 
 #include "library/item.h"
 #include "library/item_texts.h"
@@ -21,6 +26,11 @@ class ItemTextCache {
   // text with its separator, "\n]"), byte for byte what `items_pretty_text` gives; stops when `put`
   // says false.
   void write(std::span<const Item> items, const platform::PieceSink& put);
+
+  // Keeps `spans[i]` of `file` as the text of `items[i]`: the items just read from that file, before
+  // anything changed them. Call on an empty cache.
+  void keep_loaded(std::shared_ptr<const std::string> file, std::span<const Item> items,
+                   std::span<const TextSpan> spans);
 
  private:
   ItemTexts texts_{write_stored_item};

@@ -27,26 +27,35 @@ void for_each_part(std::size_t count, Part&& part) {
   });
 }
 
-}  // namespace
-
-// Written first into `scratch`, which the caller reuses, then copied into a string of its exact
-// size: a kept text holds no spare capacity, and is allocated once instead of at every doubling.
-std::shared_ptr<const std::string> ItemTexts::written(const Item& item,
-                                                      std::string& scratch) const {
-  scratch.clear();
-  write_(scratch, item);
-  return std::make_shared<const std::string>(scratch);
-}
-
-// The fingerprints and the texts to write are worked out in parts at once: the first call after a
-// load writes every item, which on one thread is several times a later call's work.
-std::vector<std::shared_ptr<const std::string>> ItemTexts::texts(
-    std::span<const Item* const> items) {
-  ++call_;
+std::vector<std::uint64_t> fingerprints_of(std::span<const Item* const> items) {
   std::vector<std::uint64_t> fingerprints(items.size());
   for_each_part(items.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) fingerprints[i] = item_fingerprint(*items[i]);
   });
+  return fingerprints;
+}
+
+}  // namespace
+
+// Written first into `scratch`, which the caller reuses, then copied into a string of its exact
+// size: a kept text holds no spare capacity, and is allocated once instead of at every doubling.
+KeptText ItemTexts::written(const Item& item, std::string& scratch) const {
+  scratch.clear();
+  write_(scratch, item);
+  struct Owned {
+    std::string text;
+    std::string_view view;
+  };
+  auto owned = std::make_shared<Owned>(Owned{scratch, {}});
+  owned->view = owned->text;
+  return KeptText(owned, &owned->view);
+}
+
+// The fingerprints and the texts to write are worked out in parts at once: a first call with no
+// loaded texts writes every item, which on one thread is several times a later call's work.
+std::vector<KeptText> ItemTexts::texts(std::span<const Item* const> items) {
+  ++call_;
+  const std::vector<std::uint64_t> fingerprints = fingerprints_of(items);
 
   // Each item's entry in the store; none for an id already given out in this call, whose text
   // goes to the reply alone.
@@ -67,7 +76,7 @@ std::vector<std::shared_ptr<const std::string>> ItemTexts::texts(
     entry.used = call_;
     entry_of[i] = &entry;
   }
-  std::vector<std::shared_ptr<const std::string>> out(items.size());
+  std::vector<KeptText> out(items.size());
   for_each_part(to_write.size(), [&](std::size_t begin, std::size_t end) {
     std::string scratch;
     for (std::size_t k = begin; k < end; ++k) {
@@ -83,6 +92,28 @@ std::vector<std::shared_ptr<const std::string>> ItemTexts::texts(
     std::erase_if(entries_, [&](const auto& e) { return e.second.used != call_; });
   }
   return out;
+}
+
+// The store is filled here, on the loading thread: filled by the first save instead, on a worker
+// thread, the same entries cost several times as much.
+void ItemTexts::keep_loaded(std::shared_ptr<const std::string> file,
+                            std::span<const Item* const> items, std::span<const TextSpan> spans) {
+  struct Loaded {
+    std::shared_ptr<const std::string> file;
+    std::vector<std::string_view> views;  // each item's text in the file
+  };
+  auto loaded = std::make_shared<Loaded>();
+  loaded->views.reserve(spans.size());
+  const std::string_view whole(*file);
+  for (const TextSpan& span : spans)
+    loaded->views.push_back(whole.substr(span.begin, span.end - span.begin));
+  loaded->file = std::move(file);
+  const std::vector<std::uint64_t> fingerprints = fingerprints_of(items);
+  entries_.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    entries_.try_emplace(items[i]->id,
+                         Entry{fingerprints[i], 0, KeptText(loaded, &loaded->views[i])});
+  }
 }
 
 }  // namespace tessary

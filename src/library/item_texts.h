@@ -7,12 +7,17 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "common/text_span.h"
 #include "library/item.h"
 
 namespace tessary {
+
+// A kept text: its own, or a slice of a larger text that it keeps alive.
+using KeptText = std::shared_ptr<const std::string_view>;
 
 class ItemTexts {
  public:
@@ -30,15 +35,21 @@ class ItemTexts {
   ItemTexts& operator=(ItemTexts&&) noexcept = default;
 
   // The texts of the items in the order given. Items no longer given leave the store.
-  std::vector<std::shared_ptr<const std::string>> texts(std::span<const Item* const> items);
+  std::vector<KeptText> texts(std::span<const Item* const> items);
+
+  // Keeps `spans[i]` of `file` as the text of `items[i]` until that item changes, with no copy: the
+  // texts a file already holds for the items just read from it. The file stays in memory as long
+  // as one of them is kept. The store must be empty.
+  void keep_loaded(std::shared_ptr<const std::string> file, std::span<const Item* const> items,
+                   std::span<const TextSpan> spans);
 
  private:
   struct Entry {
     std::uint64_t fingerprint = 0;
     std::uint64_t used = 0;  // the call that last gave out this text
-    std::shared_ptr<const std::string> text;
+    KeptText text;
   };
-  std::shared_ptr<const std::string> written(const Item& item, std::string& scratch) const;
+  KeptText written(const Item& item, std::string& scratch) const;
 
   Writer write_;
   std::unordered_map<std::string, Entry> entries_;

@@ -3,6 +3,8 @@
 #include <simdjson.h>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <unordered_set>
 
@@ -29,6 +31,8 @@ std::filesystem::path collections_path(const LibraryData& library) {
   return library.library_dir / "collections.json";
 }
 
+// The file's bytes stay as the items' saved texts (see ItemTextCache), so the read is made from
+// the shared copy they are kept in, before anything changes an item.
 void load_items(LibraryData& library) {
   auto bytes = read_whole_file(items_path(library), simdjson::SIMDJSON_PADDING);
   if (!bytes) {
@@ -36,14 +40,16 @@ void load_items(LibraryData& library) {
     return;
   }
   if (!*bytes) return;
-  const std::string& text = **bytes;
-  auto items =
-      read_items_padded(simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
-  if (!items) {
+  auto text = std::make_shared<const std::string>(std::move(**bytes));
+  auto read = read_items_padded(
+      simdjson::padded_string_view(text->data(), text->size(), text->capacity()));
+  if (!read) {
     library.items_file.unreadable = true;
     return;
   }
-  library.items = std::move(*items);
+  library.items = std::move(read->items);
+  if (!read->spans.empty())
+    library.item_texts.keep_loaded(std::move(text), library.items, read->spans);
 }
 
 void load_collections(LibraryData& library) {

@@ -140,12 +140,20 @@ TEST(ItemSplit, LargeTextsAreReadSplitWithTheSameItems) {
   auto whole = read_items_split(padded, 0);
   ASSERT_TRUE(split) << split.error();
   ASSERT_TRUE(whole) << whole.error();
-  EXPECT_EQ(split->size(), 2000u);
-  EXPECT_TRUE(*split == *whole);
+  const std::vector<Item>& items = split->items;
+  EXPECT_EQ(items.size(), 2000u);
+  EXPECT_TRUE(items == *whole);
   // Every item is at its exact size: no spare capacity carried into the library.
-  EXPECT_EQ((*split)[7].text.capacity(), (*split)[7].text.size());
-  EXPECT_EQ((*split)[7].assets.capacity(), (*split)[7].assets.size());
-  EXPECT_EQ((*split)[7].tags.capacity(), (*split)[7].tags.size());
+  EXPECT_EQ(items[7].text.capacity(), items[7].text.size());
+  EXPECT_EQ(items[7].assets.capacity(), items[7].assets.size());
+  EXPECT_EQ(items[7].tags.capacity(), items[7].tags.size());
+  // Each span is its item's own text in the file.
+  ASSERT_EQ(split->spans.size(), items.size());
+  for (std::size_t i : {std::size_t{0}, std::size_t{7}, items.size() - 1}) {
+    std::string own;
+    serialize_item_pretty(own, items[i], 2);
+    EXPECT_EQ(text.substr(split->spans[i].begin, split->spans[i].end - split->spans[i].begin), own);
+  }
 }
 
 }  // namespace

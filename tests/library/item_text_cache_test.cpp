@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "library/item_fingerprint.h"
 #include "library/item_json.h"
 #include "library/item_text_cache.h"
+#include "library/item_texts.h"
 #include "library/new_item.h"
 
 namespace tessary {
@@ -120,6 +123,46 @@ TEST(ItemTextCache, ALongListWrittenInPartsJoinsToTheFreshText) {
   items.push_back(sample(9000));
   ASSERT_EQ(joined(cache, items), items_pretty_text(items));
   EXPECT_EQ(joined(cache, items), items_pretty_text(items));
+}
+
+// The texts a loaded file holds are given out as the file's own bytes until their items change: the
+// first call after a load writes only what changed since.
+TEST(ItemTexts, TextsTakenFromAFileAreGivenOutUntilTheirItemsChange) {
+  static std::atomic<int> writes = 0;
+  ItemTexts texts([](std::string& out, const Item& item) {
+    ++writes;
+    serialize_item_pretty(out, item, 2);
+  });
+  std::vector<Item> items;
+  for (int n = 0; n < 6000; ++n) items.push_back(sample(n));
+  auto file = std::make_shared<std::string>();
+  std::vector<TextSpan> spans;
+  for (const Item& item : items) {
+    const std::size_t begin = file->size();
+    serialize_item_pretty(*file, item, 2);
+    spans.push_back({begin, file->size()});
+    *file += ",\n";
+  }
+  std::vector<const Item*> given;
+  for (const Item& item : items) given.push_back(&item);
+  texts.keep_loaded(file, given, spans);
+  items[7].status = ItemStatus::Failed;  // changed after the read, before the first call
+
+  const auto first = texts.texts(given);
+  EXPECT_EQ(writes, 1);
+  for (std::size_t i : {std::size_t{0}, std::size_t{6}, std::size_t{5999}})
+    EXPECT_EQ(first[i]->data(), file->data() + spans[i].begin) << i;
+  std::string fresh;
+  serialize_item_pretty(fresh, items[7], 2);
+  EXPECT_EQ(*first[7], fresh);
+
+  items[3].title = "改过";
+  const auto second = texts.texts(given);
+  EXPECT_EQ(writes, 2);
+  fresh.clear();
+  serialize_item_pretty(fresh, items[3], 2);
+  EXPECT_EQ(*second[3], fresh);
+  EXPECT_EQ(second[4]->data(), file->data() + spans[4].begin);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/item_json.h"
@@ -80,6 +81,41 @@ TEST_F(TempLibrary, LoadRemovesLaterDuplicatesAndFailsPendingItems) {
   const std::string saved = read("items.json");
   EXPECT_EQ(saved.find("\"b\""), std::string::npos);
   EXPECT_NE(saved.find("\"pending\""), std::string::npos);
+}
+
+// A library large enough to be read in parts, whose saved texts start as the file's own: every
+// save writes exactly what a fresh write of the items would, whatever the load changed (a
+// duplicate removed, a pending item failed) and whatever changed since.
+TEST_F(TempLibrary, SavesAfterALargeLoadWriteTheItemsAsTheyNowAre) {
+  std::vector<Item> items;
+  for (int n = 0; n < 4000; ++n) {
+    items.push_back(item("id" + std::to_string(n), "https://x.com/" + std::to_string(n)));
+    items.back().text = std::string(300, 'x') + "正文";
+  }
+  items[5].status = ItemStatus::Pending;
+  items[9].url = items[8].url;
+  items[20].id = items[21].id;
+  items[20].title = "同号";
+  write("items.json", items_pretty_text(items));
+  ASSERT_GT(read("items.json").size(), 1u << 20);
+  LibraryData library = load_library(dir);
+  ASSERT_EQ(library.items.size(), items.size() - 1);
+  // Large texts: where they first differ, not gtest's diff of the whole of them.
+  const auto first_difference = [&] {
+    const std::string saved = read("items.json"), fresh = items_pretty_text(library.items);
+    const auto at = std::mismatch(saved.begin(), saved.end(), fresh.begin(), fresh.end());
+    if (at.first == saved.end() && at.second == fresh.end()) return std::string();
+    const std::size_t from = static_cast<std::size_t>(at.first - saved.begin());
+    return saved.substr(from > 40 ? from - 40 : 0, 80) + " | " +
+           fresh.substr(from > 40 ? from - 40 : 0, 80);
+  };
+  ASSERT_TRUE(save_items(library));
+  EXPECT_EQ(first_difference(), "");
+  library.items[100].title = "改过";
+  library.items[21].favorite = true;
+  library.items.push_back(item("new", "https://x.com/new"));
+  ASSERT_TRUE(save_items(library));
+  EXPECT_EQ(first_difference(), "");
 }
 
 TEST_F(TempLibrary, DuplicateWithAnUnsafeIdDeletesNothing) {
