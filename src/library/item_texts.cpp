@@ -104,9 +104,24 @@ void ItemTexts::keep_loaded(std::shared_ptr<const std::string> file,
   };
   auto loaded = std::make_shared<Loaded>();
   loaded->views.reserve(spans.size());
-  const std::string_view whole(*file);
-  for (const TextSpan& span : spans)
-    loaded->views.push_back(whole.substr(span.begin, span.end - span.begin));
+  std::size_t kept = 0;
+  for (const TextSpan& span : spans) kept += span.end - span.begin;
+  if (kept < file->size() / 2) {
+    // Most of the file is texts not kept here (large items): rather than hold all of it, the kept
+    // texts are copied, together.
+    auto copy = std::make_shared<std::string>();
+    copy->reserve(kept);
+    for (const TextSpan& span : spans) copy->append(*file, span.begin, span.end - span.begin);
+    file = std::move(copy);
+    std::size_t at = 0;
+    for (const TextSpan& span : spans) {
+      loaded->views.push_back(std::string_view(*file).substr(at, span.end - span.begin));
+      at += span.end - span.begin;
+    }
+  } else {
+    for (const TextSpan& span : spans)
+      loaded->views.push_back(std::string_view(*file).substr(span.begin, span.end - span.begin));
+  }
   loaded->file = std::move(file);
   const std::vector<std::uint64_t> fingerprints = fingerprints_of(items);
   entries_.reserve(items.size());

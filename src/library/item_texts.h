@@ -37,9 +37,9 @@ class ItemTexts {
   // The texts of the items in the order given. Items no longer given leave the store.
   std::vector<KeptText> texts(std::span<const Item* const> items);
 
-  // Keeps `spans[i]` of `file` as the text of `items[i]` until that item changes, with no copy: the
-  // texts a file already holds for the items just read from it. The file stays in memory as long
-  // as one of them is kept. The store must be empty.
+  // Keeps `spans[i]` of `file` as the text of `items[i]` until that item changes: the texts a file
+  // already holds for the items just read from it. When they make up most of the file they are not
+  // copied, and the file stays in memory as long as one of them is kept. The store must be empty.
   void keep_loaded(std::shared_ptr<const std::string> file, std::span<const Item* const> items,
                    std::span<const TextSpan> spans);
 

@@ -165,5 +165,31 @@ TEST(ItemTexts, TextsTakenFromAFileAreGivenOutUntilTheirItemsChange) {
   EXPECT_EQ(second[4]->data(), file->data() + spans[4].begin);
 }
 
+// A file made mostly of texts that are not kept (large notes) is not held for the few that are:
+// those are copied out of it.
+TEST(ItemTexts, AFileMostlyOfOtherTextsIsNotHeldForTheKeptOnes) {
+  ItemTexts texts([](std::string& out, const Item& item) { serialize_item_pretty(out, item, 2); });
+  const std::vector<Item> items = {sample(1), sample(2)};
+  auto file = std::make_shared<std::string>();
+  std::vector<TextSpan> spans;
+  for (const Item& item : items) {
+    const std::size_t begin = file->size();
+    serialize_item_pretty(*file, item, 2);
+    spans.push_back({begin, file->size()});
+    file->append(100000, ' ');
+  }
+  const std::vector<const Item*> given = {&items[0], &items[1]};
+  texts.keep_loaded(file, given, spans);
+  const std::weak_ptr<std::string> held = file;
+  file.reset();
+  EXPECT_TRUE(held.expired());
+  const auto out = texts.texts(given);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::string fresh;
+    serialize_item_pretty(fresh, items[i], 2);
+    EXPECT_EQ(*out[i], fresh);
+  }
+}
+
 }  // namespace
 }  // namespace tessary
