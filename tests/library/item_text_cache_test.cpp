@@ -125,6 +125,30 @@ TEST(ItemTextCache, ALongListWrittenInPartsJoinsToTheFreshText) {
   EXPECT_EQ(joined(cache, items), items_pretty_text(items));
 }
 
+std::string pretty(const Item& item) {
+  std::string out;
+  serialize_item_pretty(out, item, 2);
+  return out;
+}
+
+// A file of the items' texts, each followed by `between`, and where each text lies in it.
+struct FileOfItems {
+  std::shared_ptr<std::string> file = std::make_shared<std::string>();
+  std::vector<TextSpan> spans;
+  std::vector<const Item*> items;
+};
+FileOfItems file_of(const std::vector<Item>& items, std::string_view between) {
+  FileOfItems out;
+  for (const Item& item : items) {
+    const std::size_t begin = out.file->size();
+    *out.file += pretty(item);
+    out.spans.push_back({begin, out.file->size()});
+    *out.file += between;
+    out.items.push_back(&item);
+  }
+  return out;
+}
+
 // The texts a loaded file holds are given out as the file's own bytes until their items change: the
 // first call after a load writes only what changed since.
 TEST(ItemTexts, TextsTakenFromAFileAreGivenOutUntilTheirItemsChange) {
@@ -135,16 +159,7 @@ TEST(ItemTexts, TextsTakenFromAFileAreGivenOutUntilTheirItemsChange) {
   });
   std::vector<Item> items;
   for (int n = 0; n < 6000; ++n) items.push_back(sample(n));
-  auto file = std::make_shared<std::string>();
-  std::vector<TextSpan> spans;
-  for (const Item& item : items) {
-    const std::size_t begin = file->size();
-    serialize_item_pretty(*file, item, 2);
-    spans.push_back({begin, file->size()});
-    *file += ",\n";
-  }
-  std::vector<const Item*> given;
-  for (const Item& item : items) given.push_back(&item);
+  const auto [file, spans, given] = file_of(items, ",\n");
   texts.keep_loaded(file, given, spans);
   items[7].status = ItemStatus::Failed;  // changed after the read, before the first call
 
@@ -152,16 +167,12 @@ TEST(ItemTexts, TextsTakenFromAFileAreGivenOutUntilTheirItemsChange) {
   EXPECT_EQ(writes, 1);
   for (std::size_t i : {std::size_t{0}, std::size_t{6}, std::size_t{5999}})
     EXPECT_EQ(first[i]->data(), file->data() + spans[i].begin) << i;
-  std::string fresh;
-  serialize_item_pretty(fresh, items[7], 2);
-  EXPECT_EQ(*first[7], fresh);
+  EXPECT_EQ(*first[7], pretty(items[7]));
 
   items[3].title = "改过";
   const auto second = texts.texts(given);
   EXPECT_EQ(writes, 2);
-  fresh.clear();
-  serialize_item_pretty(fresh, items[3], 2);
-  EXPECT_EQ(*second[3], fresh);
+  EXPECT_EQ(*second[3], pretty(items[3]));
   EXPECT_EQ(second[4]->data(), file->data() + spans[4].begin);
 }
 
@@ -170,25 +181,13 @@ TEST(ItemTexts, TextsTakenFromAFileAreGivenOutUntilTheirItemsChange) {
 TEST(ItemTexts, AFileMostlyOfOtherTextsIsNotHeldForTheKeptOnes) {
   ItemTexts texts([](std::string& out, const Item& item) { serialize_item_pretty(out, item, 2); });
   const std::vector<Item> items = {sample(1), sample(2)};
-  auto file = std::make_shared<std::string>();
-  std::vector<TextSpan> spans;
-  for (const Item& item : items) {
-    const std::size_t begin = file->size();
-    serialize_item_pretty(*file, item, 2);
-    spans.push_back({begin, file->size()});
-    file->append(100000, ' ');
-  }
-  const std::vector<const Item*> given = {&items[0], &items[1]};
-  texts.keep_loaded(file, given, spans);
-  const std::weak_ptr<std::string> held = file;
-  file.reset();
+  FileOfItems loaded = file_of(items, std::string(100000, ' '));
+  texts.keep_loaded(loaded.file, loaded.items, loaded.spans);
+  const std::weak_ptr<std::string> held = loaded.file;
+  loaded.file.reset();
   EXPECT_TRUE(held.expired());
-  const auto out = texts.texts(given);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::string fresh;
-    serialize_item_pretty(fresh, items[i], 2);
-    EXPECT_EQ(*out[i], fresh);
-  }
+  const auto out = texts.texts(loaded.items);
+  for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(*out[i], pretty(items[i]));
 }
 
 }  // namespace
