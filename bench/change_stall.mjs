@@ -23,10 +23,14 @@
 // The change is made once the page has drawn its first list and is quiet. The libraries are
 // library_bench's synthetic ones (written by BM_ListItemsReply into tmp): Chinese notes of about
 // 1 KB each.
+// The program runs as the end-to-end tests run it, without WebKit's compositing mode: there the
+// page's main thread paints every frame that changes, which under Xvfb takes tens of
+// milliseconds whatever changed. TESSARY_BENCH_COMPOSITING=1 runs it in compositing mode, the web
+// view's default, as users run it.
 //
 // Usage: DISPLAY=... TESSARY_BINARIES=old:new LIBRARY_BENCH=build/bench/library_bench \
 //        [SIZES=10000,100000] [KINDS=edit,capture,delete,reread] [READY_ONLY=1] \
-//        node bench/change_stall.mjs [rounds]
+//        [TESSARY_BENCH_COMPOSITING=1] node bench/change_stall.mjs [rounds]
 import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -69,7 +73,9 @@ async function launch(binary, size) {
   if (size) copyFileSync(libraryFile(size), join(home.library, "items.json"));
   const launchFile = `${home.home}/launch`;
   writeFileSync(home.launcher, `#!/bin/sh\necho "$(date +%s%N)" > "${launchFile}"\nexec "${binary}" "$@"\n`);
-  const session = await Session.start({ home });
+  // WebKit reads "0" as compositing not disabled.
+  const compositing = process.env.TESSARY_BENCH_COMPOSITING === "1";
+  const session = await Session.start({ home, env: compositing ? { WEBKIT_DISABLE_COMPOSITING_MODE: "0" } : {} });
   await session.cmd("POST", "/timeouts", { script: 240000 });
   // Each poll also puts a watcher on the page (as bench/startup.mjs does): the time the page marks
   // itself ready, which the poll that sees the mark can follow late while the page is busy.
@@ -263,7 +269,8 @@ for (const size of sizes) {
         results[n].push(await measure(binary, size, kind));
         console.error(`${size} items, ${kind}, round ${i + 1}: ${binary}: ${JSON.stringify(results[n].at(-1))}`);
       }
-    console.log(`${size} items, ${process.env.READY_ONLY ? "start-up" : what[kind]} (medians of ${rounds} fresh programs):`);
+    const mode = process.env.TESSARY_BENCH_COMPOSITING === "1" ? ", compositing" : "";
+    console.log(`${size} items, ${process.env.READY_ONLY ? "start-up" : what[kind]} (medians of ${rounds} fresh programs${mode}):`);
     for (const [n, binary] of binaries.entries()) {
       const rs = results[n];
       const med = (f) => median(rs.map((r) => f(r) ?? NaN));

@@ -61,6 +61,29 @@ function first_older(list: readonly Item[], time: string, from: number): number 
   return low;
 }
 
+// What each list made by patch_by_ids differs by from the list it was made from, so that the
+// views that count the list can count the change in without a walk of the whole list.
+interface PatchMade {
+  from: readonly Item[];
+  /** The entries dropped, then the items put in (in their places or before older ones). */
+  removed: Item[];
+  added: Item[];
+}
+
+const patches_made = new WeakMap<readonly Item[], PatchMade>();
+
+/**
+ * When `next` was made from `previous` by patch_by_ids: the entries it dropped and the items it
+ * put in (an item changed in its place is among both); null otherwise.
+ */
+export function patch_between(
+  previous: readonly Item[],
+  next: readonly Item[],
+): { removed: readonly Item[]; added: readonly Item[] } | null {
+  const made = patches_made.get(next);
+  return made && made.from === previous ? made : null;
+}
+
 /**
  * `list` (newest first) after a change: every entry of an id in `named` is dropped, and each item
  * of `returned` (the named items as they are now) is put in its place. An item whose time did not
@@ -73,16 +96,19 @@ export function patch_by_ids(
   returned: readonly Item[],
 ): readonly Item[] {
   if (named.size === 0) return list;
+  // The places of the entries named, found in one walk by index.
+  const places: number[] = [];
+  for (let at = 0; at < list.length; at++) if (named.has(list[at].id)) places.push(at);
+  if (places.length === 0 && returned.length === 0) return list;
   const entries = new Map<string, { createdAt: string; count: number }>();
-  for (const item of list) {
-    if (!named.has(item.id)) continue;
+  for (const at of places) {
+    const item = list[at];
     const entry = entries.get(item.id);
     if (entry) entry.count += 1;
     else entries.set(item.id, { createdAt: item.createdAt, count: 1 });
   }
   const returned_ids = new Map<string, number>();
   for (const item of returned) returned_ids.set(item.id, (returned_ids.get(item.id) ?? 0) + 1);
-  if (entries.size === 0 && returned.length === 0) return list;
 
   const in_place = new Map<string, Item>();
   const placed: Item[] = [];
@@ -98,28 +124,45 @@ export function patch_by_ids(
   // an item at a time over a large list.
   const runs: (readonly Item[])[] = [];
   let from = 0;
-  for (let at = 0; at < list.length; at++) {
-    if (!named.has(list[at].id)) continue;
+  for (const at of places) {
     runs.push(list.slice(from, at));
     const now = in_place.get(list[at].id);
     if (now) runs.push([now]);
     from = at + 1;
   }
-  const kept = from === 0 ? list : joined([...runs, list.slice(from)]);
-  if (placed.length === 0) return kept;
-  // Newest first, as the list; items of one time stay in the order they came in.
-  placed.sort((a, b) => compare_times(b.createdAt, a.createdAt));
-  const pieces: (readonly Item[])[] = [];
-  from = 0;
-  for (const item of placed) {
-    const at = first_older(kept, item.createdAt, from);
-    pieces.push(kept.slice(from, at), [item]);
-    from = at;
+  let next = places.length === 0 ? list : joined([...runs, list.slice(from)]);
+  if (placed.length > 0) {
+    // Newest first, as the list; items of one time stay in the order they came in.
+    placed.sort((a, b) => compare_times(b.createdAt, a.createdAt));
+    const pieces: (readonly Item[])[] = [];
+    from = 0;
+    for (const item of placed) {
+      const at = first_older(next, item.createdAt, from);
+      pieces.push(next.slice(from, at), [item]);
+      from = at;
+    }
+    pieces.push(next.slice(from));
+    next = joined(pieces);
   }
-  pieces.push(kept.slice(from));
-  return joined(pieces);
+  if (next === list) return list;
+  patches_made.set(next, {
+    from: list,
+    removed: places.map((at) => list[at]),
+    added: [...in_place.values(), ...placed],
+  });
+  return next;
 }
 
+// The page's engine copies a concat of one array whole, but takes the entries of a concat of
+// several one at a time: the runs are joined two by two.
 function joined(runs: readonly (readonly Item[])[]): Item[] {
-  return runs.length <= 1000 ? ([] as Item[]).concat(...runs) : runs.flat();
+  let level = runs.filter((run) => run.length > 0);
+  if (level.length === 0) return [];
+  while (level.length > 1) {
+    const pairs: (readonly Item[])[] = [];
+    for (let at = 0; at < level.length; at += 2)
+      pairs.push(at + 1 < level.length ? level[at].concat(level[at + 1]) : level[at]);
+    level = pairs;
+  }
+  return level[0] as Item[];
 }

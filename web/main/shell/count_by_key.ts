@@ -41,6 +41,25 @@ export function count_by_key<T>(list: readonly T[], key_of: (entry: T) => string
   return counted(tally, tally.keys());
 }
 
+/** A copy of `tally` with `removed` counted out and `added` counted in; a key counted to 0 goes. */
+export function retallied<T>(
+  tally: ReadonlyMap<string, number>,
+  key_of: (entry: T) => string,
+  added: readonly T[],
+  removed: readonly T[],
+): Map<string, number> {
+  const next = new Map(tally);
+  const by = (entry: T, step: number) => {
+    const key = key_of(entry);
+    const count = (next.get(key) ?? 0) + step;
+    if (count === 0) next.delete(key);
+    else next.set(key, count);
+  };
+  for (const entry of removed) by(entry, -1);
+  for (const entry of added) by(entry, 1);
+  return next;
+}
+
 /**
  * `count_by_key(list, key_of)` from an earlier count after `added` joined and `removed` left the
  * list; null for a count not made here.
@@ -54,14 +73,6 @@ export function recount_by_key<T>(
 ): KeyCount[] | null {
   const last = tallies.get(counts);
   if (!last) return null;
-  const tally = new Map(last);
-  const by = (entry: T, step: number) => {
-    const key = key_of(entry);
-    const count = (tally.get(key) ?? 0) + step;
-    if (count === 0) tally.delete(key);
-    else tally.set(key, count);
-  };
-  for (const entry of removed) by(entry, -1);
-  for (const entry of added) by(entry, 1);
+  const tally = retallied(last, key_of, added, removed);
   return counted(tally, first_occurrence(list, key_of, tally));
 }

@@ -4,11 +4,14 @@ import { folder_display_name, translate_text } from "../i18n/translate";
 import { page_table, type PageId } from "./pages";
 import type { LibraryScope } from "./scope";
 
-/** The items a page lists before the query and the chip narrow them. */
-export function scope_items(items: readonly Item[], page: PageId, scope: LibraryScope): Item[] {
+/**
+ * The items a page lists before the query and the chip narrow them: the list itself for the whole
+ * library, so that what is counted from it sees the same list and the same changes.
+ */
+export function scope_items(items: Item[], page: PageId, scope: LibraryScope): Item[] {
   if (page === "favorites") return items.filter((item) => item.favorite);
   if (scope.kind === "folder") return items.filter((item) => item.collection === scope.name);
-  return [...items];
+  return items;
 }
 
 export function heading_title(page: PageId, scope: LibraryScope, query: string): string {

@@ -2,7 +2,7 @@
 // list order, each once. The choices keep the number of items in each folder, so that a few items
 // added or removed are counted in and out without a walk of the whole list.
 import type { Item } from "../api/library_types";
-import { first_occurrence } from "../shell/count_by_key";
+import { first_occurrence, retallied } from "../shell/count_by_key";
 import type { ListDelta } from "./use_list_value";
 
 export const inbox = "收件箱";
@@ -30,13 +30,6 @@ export function updated_folder_choices(
 ): string[] | null {
   const last = tallies.get(names);
   if (!last) return null;
-  const tally = new Map(last);
-  const by = (item: Item, step: number) => {
-    const count = (tally.get(item.collection) ?? 0) + step;
-    if (count === 0) tally.delete(item.collection);
-    else tally.set(item.collection, count);
-  };
-  for (const item of delta.removed) by(item, -1);
-  for (const item of delta.added) by(item, 1);
+  const tally = retallied(last, folder_of, delta.added, delta.removed);
   return choices(tally, first_occurrence(items, folder_of, tally));
 }

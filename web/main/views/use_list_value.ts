@@ -2,9 +2,11 @@
 // changed. A new list keeps the objects of the items that did not change, so an entry that is the
 // same object as before needs no look; an entry in its place that is another object is compared
 // on the fields the value reads. A few items added, removed or changed are counted into the last
-// value instead, when the value knows how.
+// value instead, when the value knows how. A list patched by id says what it changed, and is not
+// walked.
 import { useRef } from "react";
 import type { Item } from "../api/library_types";
+import { patch_between } from "../api/list_change";
 
 /** True when `derive` would see no difference between the two versions of an item. */
 export type SameFor = (a: Item, b: Item) => boolean;
@@ -18,9 +20,9 @@ export interface ListDelta {
 }
 
 /**
- * What `next` differs by from `previous` for `same`, found in one walk of the two lists in step
- * (an item missing from one of them is looked for a few places ahead in the other); null when
- * more than `most` items were added, removed or changed.
+ * What `next` differs by from `previous` for `same`: what the patch that made it says, or else
+ * found in one walk of the two lists in step (an item missing from one of them is looked for a
+ * few places ahead in the other); null when more than `most` items were added, removed or changed.
  */
 export function list_delta(
   previous: readonly Item[],
@@ -30,6 +32,20 @@ export function list_delta(
 ): ListDelta | null {
   const delta: ListDelta = { added: [], removed: [] };
   if (previous === next) return delta;
+  const patch = patch_between(previous, next);
+  if (patch) {
+    // An item changed in its place only in what `same` overlooks is no change here.
+    const added = new Map<string, Item[]>();
+    for (const item of patch.added) added.set(item.id, [...(added.get(item.id) ?? []), item]);
+    const kept = new Set<Item>();
+    for (const before of patch.removed) {
+      const after = added.get(before.id)?.find((item) => !kept.has(item) && same(before, item));
+      if (after) kept.add(after);
+      else delta.removed.push(before);
+    }
+    for (const item of patch.added) if (!kept.has(item)) delta.added.push(item);
+    return delta.added.length + delta.removed.length > 2 * most ? null : delta;
+  }
   if (Math.abs(previous.length - next.length) > most) return null;
   const over = () => delta.added.length + delta.removed.length > 2 * most;
   let i = 0;

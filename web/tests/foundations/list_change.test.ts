@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Item } from "../../main/api/library_types";
 import {
   compare_times,
@@ -50,6 +50,28 @@ describe("the list after a change read by id", () => {
       else expect(list).toContain(item);
     }
     expect(list.map((item) => item.id)).toEqual(["a", "b", "b2", "c"]);
+  });
+
+  it("the list's runs are joined two at a time, each join of one array, which the page's engine copies whole", () => {
+    const long = Array.from({ length: 1000 }, (_, k) =>
+      at(`l${k}`, new Date(Date.parse("2026-03-12T08:00:00Z") - k * 60_000).toISOString()),
+    );
+    const named = ["l10", "l200", "l201", "l640", "n"];
+    const returned = [
+      at("l10", long[10].createdAt, { title: "新" }),
+      at("l640", "2026-03-12T09:00:00Z"),
+      at("n", long[500].createdAt),
+    ];
+    const concat = vi.spyOn(Array.prototype, "concat");
+    const next = patch_by_ids(long, new Set(named), returned);
+    const calls = concat.mock.calls.map((args) => args.length);
+    concat.mockRestore();
+    expect(calls.length).toBeGreaterThan(0);
+    expect(calls.every((count) => count === 1)).toBe(true);
+    const ids = long.map((item) => item.id).filter((id) => !["l200", "l201", "l640"].includes(id));
+    ids.splice(501 - 3 + 1, 0, "n");
+    expect(next.map((item) => item.id)).toEqual(["l640", ...ids]);
+    expect(next[11].title).toBe("新");
   });
 
   it("a change that touches nothing gives back the same list", () => {

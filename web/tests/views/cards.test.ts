@@ -119,6 +119,35 @@ describe("EmptyState", () => {
 });
 
 describe("folder_order", () => {
+  it("the folder grid counts a one-item change in without reading every item's folder", async () => {
+    const { FolderGrid } = await import("../../main/views/FolderGrid");
+    let reads = 0;
+    const in_folder = (id: string, collection: string) => {
+      const item = make_item(id);
+      Object.defineProperty(item, "collection", {
+        enumerable: true,
+        get: () => {
+          reads += 1;
+          return collection;
+        },
+      });
+      return item;
+    };
+    const list = Array.from({ length: 500 }, (_, k) =>
+      in_folder(`i${k}`, ["收件箱", "读书", "旅行"][k % 3]),
+    );
+    const onOpen = () => {};
+    const view = render(createElement(FolderGrid, { items: list, onOpen }));
+    reads = 0;
+    const next = [in_folder("n", "读书"), ...list];
+    view.rerender(createElement(FolderGrid, { items: next, onOpen }));
+    const shown = texts(view.container, ".folder-count");
+    expect(reads).toBeLessThan(20);
+    expect(texts(view.container, ".folder-name")).toEqual(["收件箱", "读书", "旅行"]);
+    expect(shown).toEqual(["167 条", "168 条", "166 条"]);
+    view.unmount();
+  });
+
   it("puts the inbox first, then by size, ties by the newest item", () => {
     const in_folder = (id: string, collection: string) => make_item(id, { collection });
     const order = folder_order([

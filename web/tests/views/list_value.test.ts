@@ -2,6 +2,7 @@ import { act, createElement } from "react";
 import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Item } from "../../main/api/library_types";
+import { patch_by_ids } from "../../main/api/list_change";
 import { count_by_key, recount_by_key } from "../../main/shell/count_by_key";
 import { folder_choices, updated_folder_choices } from "../../main/views/folder_choices";
 import {
@@ -183,5 +184,46 @@ describe.each(values)("%s", (_value, derive, same, update) => {
     view.set(library);
     expect(view.set(next)).toEqual(derive(next));
     expect(view.runs()).toBe(anew ? 2 : 1);
+  });
+});
+
+// A list whose entries' reads are counted.
+function counted_list(list: Item[]) {
+  let reads = 0;
+  const proxy = new Proxy(list, {
+    get(target, key, receiver) {
+      if (typeof key === "string" && /^\d+$/.test(key)) reads += 1;
+      return Reflect.get(target, key, receiver);
+    },
+  });
+  return { proxy, reads: () => reads, reset: () => void (reads = 0) };
+}
+
+const patches: [string, string[], Item[]][] = [
+  ["a capture", ["n1"], [captured("n1", { collection: "新的", sourceName: "抖音" })]],
+  ["a delete", [library[119].id], []],
+  [
+    "an edit",
+    [library[50].id],
+    [{ ...library[50], collection: "旅行", favorite: true, status: "failed" }],
+  ],
+  ["an edit of what no value reads", [library[7].id], [{ ...library[7], likeCount: "5" }]],
+  [
+    "an item moved in time to the top",
+    [library[60].id],
+    [{ ...library[60], createdAt: "2026-03-10T14:00:00Z" }],
+  ],
+];
+
+describe.each(values)("%s of a list patched by id", (_value, derive, same, update) => {
+  it.each(patches)("after %s: counted in without reading the list before it", (_, named, returned) => {
+    const before = counted_list(library);
+    const view = mount(derive, same, update);
+    view.set(before.proxy);
+    const next = patch_by_ids(before.proxy, new Set(named), returned) as Item[];
+    before.reset();
+    expect(view.set(next)).toEqual(derive(next));
+    expect(view.runs()).toBe(1);
+    expect(before.reads()).toBe(0);
   });
 });
