@@ -152,7 +152,8 @@ FileOfItems file_of(const std::vector<Item>& items, std::string_view between) {
 // The texts a loaded file holds are given out as the file's own bytes until their items change: the
 // first call after a load writes only what changed since.
 TEST(ItemTexts, TextsTakenFromAFileAreGivenOutUntilTheirItemsChange) {
-  static std::atomic<int> writes = 0;
+  static std::atomic<int> writes;
+  writes = 0;  // the test may run more than once in one process
   ItemTexts texts([](std::string& out, const Item& item) {
     ++writes;
     serialize_item_pretty(out, item, 2);
