@@ -27,8 +27,8 @@ class ItemTextCache {
   // says false.
   void write(std::span<const Item> items, const platform::PieceSink& put);
 
-  // Keeps `spans[i]` of `file` as the text of `items[i]`: the items just read from that file, before
-  // anything changed them. Call on an empty cache.
+  // Offers `spans[i]` of `file` to the next write as the text of `items[i]`: the items just read
+  // from that file, before anything changed them.
   void keep_loaded(std::shared_ptr<const std::string> file, std::span<const Item> items,
                    std::span<const TextSpan> spans);
 

@@ -37,6 +37,13 @@ std::vector<std::uint64_t> fingerprints_of(std::span<const Item* const> items) {
 
 }  // namespace
 
+struct ItemTexts::Loaded {
+  std::shared_ptr<const std::string> file;
+  std::vector<std::string_view> views;  // each loaded item's text in the file
+  // (the fingerprint of an item as read, the index of its view), sorted by the next call
+  std::vector<std::pair<std::uint64_t, std::size_t>> by_fingerprint;
+};
+
 // Written first into `scratch`, which the caller reuses, then copied into a string of its exact
 // size: a kept text holds no spare capacity, and is allocated once instead of at every doubling.
 KeptText ItemTexts::written(const Item& item, std::string& scratch) const {
@@ -51,16 +58,18 @@ KeptText ItemTexts::written(const Item& item, std::string& scratch) const {
   return KeptText(owned, &owned->view);
 }
 
-// The fingerprints and the texts to write are worked out in parts at once: a first call with no
+// The fingerprints and the texts to write are worked out in parts at once: a first call without
 // loaded texts writes every item, which on one thread is several times a later call's work.
 std::vector<KeptText> ItemTexts::texts(std::span<const Item* const> items) {
   ++call_;
   const std::vector<std::uint64_t> fingerprints = fingerprints_of(items);
+  if (loaded_) std::sort(loaded_->by_fingerprint.begin(), loaded_->by_fingerprint.end());
 
   // Each item's entry in the store; none for an id already given out in this call, whose text
   // goes to the reply alone.
   std::vector<Entry*> entry_of(items.size(), nullptr);
   std::vector<std::size_t> to_write;
+  entries_.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     auto [it, added] = entries_.try_emplace(items[i]->id);
     Entry& entry = it->second;
@@ -70,8 +79,8 @@ std::vector<KeptText> ItemTexts::texts(std::span<const Item* const> items) {
     }
     if (added || entry.fingerprint != fingerprints[i] || !entry.text) {
       entry.fingerprint = fingerprints[i];
-      entry.text.reset();
-      to_write.push_back(i);
+      entry.text = loaded_ ? loaded_text(fingerprints[i]) : nullptr;
+      if (!entry.text) to_write.push_back(i);
     }
     entry.used = call_;
     entry_of[i] = &entry;
@@ -88,20 +97,17 @@ std::vector<KeptText> ItemTexts::texts(std::span<const Item* const> items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!out[i]) out[i] = entry_of[i]->text;
   }
+  loaded_.reset();  // a loaded text not taken now is of an item that has changed since
   if (entries_.size() > items.size()) {
     std::erase_if(entries_, [&](const auto& e) { return e.second.used != call_; });
   }
   return out;
 }
 
-// The store is filled here, on the loading thread: filled by the first save instead, on a worker
-// thread, the same entries cost several times as much.
+// Only the fingerprints are worked out here, on several threads: the store itself is filled by the
+// next call, so that a load costs hardly more.
 void ItemTexts::keep_loaded(std::shared_ptr<const std::string> file,
                             std::span<const Item* const> items, std::span<const TextSpan> spans) {
-  struct Loaded {
-    std::shared_ptr<const std::string> file;
-    std::vector<std::string_view> views;  // each item's text in the file
-  };
   auto loaded = std::make_shared<Loaded>();
   loaded->views.reserve(spans.size());
   std::size_t kept = 0;
@@ -124,11 +130,18 @@ void ItemTexts::keep_loaded(std::shared_ptr<const std::string> file,
   }
   loaded->file = std::move(file);
   const std::vector<std::uint64_t> fingerprints = fingerprints_of(items);
-  entries_.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    entries_.try_emplace(items[i]->id,
-                         Entry{fingerprints[i], 0, KeptText(loaded, &loaded->views[i])});
-  }
+  loaded->by_fingerprint.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i)
+    loaded->by_fingerprint.emplace_back(fingerprints[i], i);
+  loaded_ = std::move(loaded);
+}
+
+// The loaded text of an item exactly as it was read; none when no item was read so.
+KeptText ItemTexts::loaded_text(std::uint64_t fingerprint) const {
+  const auto& list = loaded_->by_fingerprint;
+  const auto at = std::lower_bound(list.begin(), list.end(), std::pair{fingerprint, std::size_t{0}});
+  if (at == list.end() || at->first != fingerprint) return nullptr;
+  return KeptText(loaded_, &loaded_->views[at->second]);
 }
 
 }  // namespace tessary

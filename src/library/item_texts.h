@@ -29,6 +29,7 @@ class ItemTexts {
   ItemTexts& operator=(const ItemTexts& other) {
     write_ = other.write_;
     entries_.clear();
+    loaded_.reset();
     return *this;
   }
   ItemTexts(ItemTexts&&) noexcept = default;
@@ -37,9 +38,10 @@ class ItemTexts {
   // The texts of the items in the order given. Items no longer given leave the store.
   std::vector<KeptText> texts(std::span<const Item* const> items);
 
-  // Keeps `spans[i]` of `file` as the text of `items[i]` until that item changes: the texts a file
-  // already holds for the items just read from it. When they make up most of the file they are not
-  // copied, and the file stays in memory as long as one of them is kept. The store must be empty.
+  // Offers `spans[i]` of `file` to the next call as the text of `items[i]`: the texts a file already
+  // holds for the items just read from it. That call gives such a text out, and keeps it, for an
+  // item still exactly as it was read (known by its fingerprint). When the texts make up most of
+  // the file they are not copied, and the file stays in memory as long as one of them is kept.
   void keep_loaded(std::shared_ptr<const std::string> file, std::span<const Item* const> items,
                    std::span<const TextSpan> spans);
 
@@ -49,11 +51,14 @@ class ItemTexts {
     std::uint64_t used = 0;  // the call that last gave out this text
     KeptText text;
   };
+  struct Loaded;
   KeptText written(const Item& item, std::string& scratch) const;
+  KeptText loaded_text(std::uint64_t fingerprint) const;
 
   Writer write_;
   std::unordered_map<std::string, Entry> entries_;
   std::uint64_t call_ = 0;
+  std::shared_ptr<Loaded> loaded_;  // offered by keep_loaded to the next call
 };
 
 }  // namespace tessary
