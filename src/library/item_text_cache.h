@@ -3,8 +3,8 @@
 // serialises only the items that changed since (an item is known by its id and its fingerprint).
 // The texts of large items are not kept: those are written afresh at every save, one at a time, so
 // that a library of a few large notes does not hold each of them twice.
-// After a load the texts are the loaded file's own, until their items change: the first save is no
-// more work than a later one. An item that has not changed since it was read is written back as the
+// After a load the texts are the loaded file's own, until their items change: the first save writes
+// no more texts than a later one. An item that has not changed since it was read is written back as the
 // file held it.
 #include <cstddef>
 #include <memory>
