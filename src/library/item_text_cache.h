@@ -4,8 +4,8 @@
 // The texts of large items are not kept: those are written afresh at every save, one at a time, so
 // that a library of a few large notes does not hold each of them twice.
 // After a load the texts are the loaded file's own, until their items change: the first save writes
-// no more texts than a later one. An item that has not changed since it was read is written back as the
-// file held it.
+// no more texts than a later one. An item that has not changed since it was read is written back as
+// the file held it.
 #include <cstddef>
 #include <memory>
 #include <span>

@@ -139,7 +139,8 @@ void ItemTexts::keep_loaded(std::shared_ptr<const std::string> file,
 // The loaded text of an item exactly as it was read; none when no item was read so.
 KeptText ItemTexts::loaded_text(std::uint64_t fingerprint) const {
   const auto& list = loaded_->by_fingerprint;
-  const auto at = std::lower_bound(list.begin(), list.end(), std::pair{fingerprint, std::size_t{0}});
+  const auto at =
+      std::lower_bound(list.begin(), list.end(), std::pair{fingerprint, std::size_t{0}});
   if (at == list.end() || at->first != fingerprint) return nullptr;
   return KeptText(loaded_, &loaded_->views[at->second]);
 }

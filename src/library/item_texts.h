@@ -38,10 +38,11 @@ class ItemTexts {
   // The texts of the items in the order given. Items no longer given leave the store.
   std::vector<KeptText> texts(std::span<const Item* const> items);
 
-  // Offers `spans[i]` of `file` to the next call as the text of `items[i]`: the texts a file already
-  // holds for the items just read from it. That call gives such a text out, and keeps it, for an
-  // item still exactly as it was read (known by its fingerprint). When the texts make up most of
-  // the file they are not copied, and the file stays in memory as long as one of them is kept.
+  // Offers `spans[i]` of `file` to the next call as the text of `items[i]`: the texts a file
+  // already holds for the items just read from it. That call gives such a text out, and keeps it,
+  // for an item still exactly as it was read (known by its fingerprint). When the texts make up
+  // most of the file they are not copied, and the file stays in memory as long as one of them is
+  // kept.
   void keep_loaded(std::shared_ptr<const std::string> file, std::span<const Item* const> items,
                    std::span<const TextSpan> spans);
 
