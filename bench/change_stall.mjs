@@ -24,9 +24,9 @@
 // library_bench's synthetic ones (written by BM_ListItemsReply into tmp): Chinese notes of about
 // 1 KB each.
 // The program runs as the end-to-end tests run it, without WebKit's compositing mode: there the
-// page's main thread paints every frame that changes, which under Xvfb takes tens of
-// milliseconds whatever changed. TESSARY_BENCH_COMPOSITING=1 runs it in compositing mode, the web
-// view's default, as users run it.
+// page's main thread paints the changed part of every frame, which costs most for what is blurred
+// in it. TESSARY_BENCH_COMPOSITING=1 runs it in compositing mode, the web view's default, as users
+// run it.
 //
 // Usage: DISPLAY=... TESSARY_BINARIES=old:new LIBRARY_BENCH=build/bench/library_bench \
 //        [SIZES=10000,100000] [KINDS=edit,capture,delete,reread] [READY_ONLY=1] \

@@ -166,6 +166,52 @@ test("a settings section opens at its top", { timeout: 60000 }, async () => {
   await setWindow(session, 1000, 660);
 });
 
+// Without compositing (WebKit's mode where the GPU cannot be used, and these tests' own), the page's
+// thread repaints the changed part of the window on every change, and a blurred shadow is blurred
+// afresh each time: the home page's cards alone cost 30 ms a frame at 1000×660, 150 ms at
+// 1600×1000. So nothing drawn at rest carries one; only what opens for a moment (a menu, the viewer,
+// a hovered card) may.
+test("the pages at rest draw no blurred shadow, in either theme", { timeout: 120000 }, async () => {
+  const blurred = `const found = new Set();
+    for (const e of document.querySelectorAll("body *")) {
+      const shadow = getComputedStyle(e).boxShadow;
+      if (shadow === "none") continue;
+      // Each shadow's lengths are its offsets, its blur and its spread; a comma inside a colour is
+      // not between shadows.
+      for (const one of shadow.split(/,(?![^(]*\\))/)) {
+        const lengths = one.match(/-?[\\d.]+px/g) ?? [];
+        if (parseFloat(lengths[2] ?? "0") > 0) found.add(e.className || e.tagName);
+      }
+    }
+    return [...found];`;
+  const faults = [];
+  for (const appearance of ["light", "dark"]) {
+    const saved = await session.invoke("get_settings");
+    assert.ok(saved.ok, saved.error);
+    const r = await session.invoke("save_settings", { settings: { ...saved.value, appearance } });
+    assert.ok(r.ok, r.error);
+    await waitFor(() => value(session, `return document.documentElement.dataset.theme === args[0];`, appearance), {
+      what: `the ${appearance} theme`,
+    });
+    for (const [page, ready] of [
+      ["insights", ".stat-card"],
+      ["library", ".card"],
+      ["settings", ".settings-layout"],
+    ]) {
+      await value(session, `document.querySelector(\`.nav-item[data-page="\${args[0]}"]\`).click(); return true;`, page);
+      await waitFor(() => value(session, `return document.querySelector(args[0]) !== null;`, ready), { what: `the ${page} page` });
+      await painted(session);
+      // Away from every control, so that no hover look counts.
+      await session.cmd("POST", "/actions", {
+        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", origin: "viewport", x: 2, y: 2 }] }],
+      });
+      await painted(session);
+      for (const which of await value(session, blurred)) faults.push(`${appearance} ${page}: ${which}`);
+    }
+  }
+  assert.deepEqual(faults, []);
+});
+
 // The look of the disabled button `which` (its text, or a selector) against its look under a
 // hovering pointer.
 async function disabledLook(which) {
