@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/linux/gtk_emission_hook.h"
+
 namespace tessary::platform {
 namespace {
 
@@ -72,16 +74,6 @@ gboolean no_inline_completion_without_list(GSignalInvocationHint*, guint n_value
   return TRUE;  // stay installed
 }
 
-void guard_typed_locations() {
-  static const bool installed = [] {
-    g_type_class_unref(g_type_class_ref(GTK_TYPE_ENTRY));
-    const guint insert_text = g_signal_lookup("insert-text", GTK_TYPE_EDITABLE);
-    g_signal_add_emission_hook(insert_text, 0, no_inline_completion_without_list, nullptr, nullptr);
-    return true;
-  }();
-  (void)installed;
-}
-
 // A dialog the caller gave no title is named for the program, not by GTK's program name.
 const char* title_of(const std::string& title) {
   return title.empty() ? "Tessary" : title.c_str();
@@ -96,7 +88,8 @@ std::string folder_of(const std::string& chosen) {
 
 std::vector<std::string> GtkDialogs::open(const std::string& parent_label,
                                           const OpenDialogOptions& o) {
-  guard_typed_locations();
+  add_emission_hook(GTK_TYPE_ENTRY, GTK_TYPE_EDITABLE, "insert-text",
+                    no_inline_completion_without_list);
   GtkFileChooserAction action =
       o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(

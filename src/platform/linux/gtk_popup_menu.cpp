@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/linux/gtk_emission_hook.h"
+
 namespace tessary::platform {
 namespace {
 
@@ -25,16 +27,6 @@ gboolean remember_press(GSignalInvocationHint*, guint n_values, const GValue* va
   if (last_press) gdk_event_free(last_press);
   last_press = gdk_event_copy(event);
   return TRUE;  // stay installed
-}
-
-void watch_presses() {
-  static const bool installed = [] {
-    g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
-    const guint press = g_signal_lookup("button-press-event", GTK_TYPE_WIDGET);
-    g_signal_add_emission_hook(press, 0, remember_press, nullptr, nullptr);
-    return true;
-  }();
-  (void)installed;
 }
 
 // The last press, when it was made on `window`; else none, and GTK opens the menu at the pointer
@@ -96,7 +88,7 @@ void on_deactivate(GtkMenuShell*, gpointer data) {
 
 GtkPopupMenus::GtkPopupMenus(std::function<GtkWindow*(const std::string&)> window_of)
     : window_of_(std::move(window_of)) {
-  watch_presses();
+  add_emission_hook(GTK_TYPE_WIDGET, GTK_TYPE_WIDGET, "button-press-event", remember_press);
 }
 
 Result<std::optional<std::size_t>> GtkPopupMenus::choose_at_pointer(
