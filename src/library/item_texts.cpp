@@ -112,21 +112,20 @@ void ItemTexts::keep_loaded(std::shared_ptr<const std::string> file,
   loaded->views.reserve(spans.size());
   std::size_t kept = 0;
   for (const TextSpan& span : spans) kept += span.end - span.begin;
-  if (kept < file->size() / 2) {
-    // Most of the file is texts not kept here (large items): rather than hold all of it, the kept
-    // texts are copied, together.
+  // Most of the file may be texts not kept here (large items): rather than hold all of it then,
+  // the kept texts are copied, together, and each lies where the one before it ends.
+  const bool copied = kept < file->size() / 2;
+  if (copied) {
     auto copy = std::make_shared<std::string>();
     copy->reserve(kept);
     for (const TextSpan& span : spans) copy->append(*file, span.begin, span.end - span.begin);
     file = std::move(copy);
-    std::size_t at = 0;
-    for (const TextSpan& span : spans) {
-      loaded->views.push_back(std::string_view(*file).substr(at, span.end - span.begin));
-      at += span.end - span.begin;
-    }
-  } else {
-    for (const TextSpan& span : spans)
-      loaded->views.push_back(std::string_view(*file).substr(span.begin, span.end - span.begin));
+  }
+  std::size_t at = 0;
+  for (const TextSpan& span : spans) {
+    const std::size_t begin = copied ? at : span.begin;
+    loaded->views.push_back(std::string_view(*file).substr(begin, span.end - span.begin));
+    at += span.end - span.begin;
   }
   loaded->file = std::move(file);
   const std::vector<std::uint64_t> fingerprints = fingerprints_of(items);
