@@ -1,7 +1,7 @@
 // A small W3C WebDriver client for the end-to-end tests: starts WebKitWebDriver, which launches the
 // real program in automation mode, and drives its main window.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -18,10 +18,25 @@ export function freePort() {
   });
 }
 
+// The homes made in this process, removed when it exits: a benchmark's home holds a copy of a
+// library of a hundred thousand items, and runs outside the test command (whose temporary folder
+// goes as a whole) would otherwise leave them all behind.
+const homes = [];
+process.on("exit", () => {
+  for (const home of homes) {
+    try {
+      rmSync(home, { recursive: true, force: true });
+    } catch {
+      // A test that took away a folder's rights leaves it to the test command's own clean-up.
+    }
+  }
+});
+
 // A fresh home for one run of the program: its data folder, and a launcher that records the
 // program's exit code.
 export function makeHome({ settings } = {}) {
   const home = mkdtempSync(join(tmpdir(), "tessary-e2e-"));
+  homes.push(home);
   const dataHome = join(home, "data");
   const library = join(dataHome, "com.tolvereen.tessary.desktop", "Library");
   mkdirSync(library, { recursive: true });
