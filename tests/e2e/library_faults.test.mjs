@@ -11,7 +11,6 @@ import {
   readFileSync,
   readdirSync,
   renameSync,
-  rmSync,
   statSync,
   statfsSync,
   unlinkSync,
@@ -179,7 +178,6 @@ test("without a session bus a second start on the same data folder is refused wi
   const runs = [];
   t.after(async () => {
     for (const run of runs) await stop(run);
-    rmSync(home.home, { recursive: true, force: true });
   });
 
   const first = startWithoutBus(home);
@@ -213,7 +211,6 @@ test("after an instance is killed the next start takes the lock again", { timeou
   const runs = [];
   t.after(async () => {
     for (const run of runs) await stop(run);
-    rmSync(home.home, { recursive: true, force: true });
   });
 
   const first = startWithoutBus(home);
@@ -266,7 +263,6 @@ test("on a full disk a refused save never takes effect", { timeout: 90000 }, asy
   try {
     execFileSync("mount", ["-t", "tmpfs", "-o", "size=2m,mode=0755", "tmpfs", home.library], { stdio: "pipe" });
   } catch (e) {
-    rmSync(home.home, { recursive: true, force: true });
     t.skip(`mount -t tmpfs is not possible here: ${String(e.stderr || e.message).trim()}`);
     return;
   }
@@ -283,7 +279,6 @@ test("on a full disk a refused save never takes effect", { timeout: 90000 }, asy
       }
     }
     if (!unmounted) execFileSync("umount", ["-l", home.library], { stdio: "pipe" });
-    rmSync(home.home, { recursive: true, force: true });
   });
   // The settings go onto the tmpfs, which hides what was in the folder before.
   writeFileSync(join(home.library, "settings.json"), JSON.stringify(quietSettings, null, 2));
@@ -382,7 +377,6 @@ test("an unreadable items.json is set aside, announced once the page listens, an
   let session;
   t.after(async () => {
     await endSession(home, session);
-    rmSync(home.home, { recursive: true, force: true });
   });
   const broken = '[{"broken":';
   writeFileSync(itemsFile(home), broken);
@@ -409,7 +403,6 @@ test("an unreadable settings.json is set aside and announced, and the defaults s
   let session;
   t.after(async () => {
     await endSession(home, session);
-    rmSync(home.home, { recursive: true, force: true });
   });
   const broken = '{"language": 5}';
   writeFileSync(join(home.library, "settings.json"), broken);

@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { rmSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, makeHome, waitFor } from "./webdriver.mjs";
 import { storedItem } from "./library-fixture.mjs";
@@ -35,7 +35,6 @@ async function startWithTheLibraryHeld(t, itemsText) {
   let session;
   t.after(async () => {
     if (session) await session.stop();
-    rmSync(home.home, { recursive: true, force: true });
   });
   session = await Session.start({ home });
   await session.mainPage();

@@ -112,7 +112,6 @@ before(async () => {
 after(async () => {
   if (session) await session.stop();
   await dav?.stop();
-  for (const home of [homeA, homeB]) if (home) rmSync(home.home, { recursive: true, force: true });
 });
 
 test("device A publishes 20 items and backs up; device B takes them", { timeout: 120000 }, async () => {
